@@ -70,6 +70,31 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_CLOSE: DestroyWindow(hwnd); return 0;
         case WM_NCHITTEST: return 1;
+        case WM_MOUSEWHEEL:
+            // A window that does not scroll lets its parent have the wheel.
+            if (w->parent)
+                return SendMessageW(w->parent, msg, wp, lp);
+            return 0;
+        case WM_SYSKEYDOWN:
+            // F10 and Alt+letter open the command bar's menus (the letter is lower case).
+            if (wp == VK_F10)
+                SendMessageW(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+            else if (wp >= 'A' && wp <= 'Z' && (lp & (1 << 29)))
+                SendMessageW(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wp - 'A' + 'a'));
+            return 0;
+        case WM_SYSKEYUP:
+            // Alt pressed and released with nothing between opens the first menu.
+            if (wp == VK_MENU && S().altAlone) {
+                S().altAlone = false;
+                SendMessageW(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+            }
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_KEYMENU)
+                KeyMenu(hwnd, WCHAR(lp));
+            else if ((wp & 0xFFF0) == SC_CLOSE)
+                SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            return 0;
     }
     return 0;
 }

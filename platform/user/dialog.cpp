@@ -2,6 +2,7 @@
 // dialog procedure.
 #include "platform/user/internal.h"
 
+#include <algorithm>
 #include <map>
 
 namespace tw_user {
@@ -38,6 +39,7 @@ INT_PTR RunModalLoop(HWND dialog) {
         return -1;
     w->dlg->running = true;
     w.reset();
+    S().modalLoops.push_back(dialog);
     auto firstIdle = [dialog]() {
         auto d = Get(dialog);
         if (!d || !d->dlg || d->dlg->shownOnce)
@@ -70,9 +72,14 @@ INT_PTR RunModalLoop(HWND dialog) {
             PostQuitMessage(int(m.wParam)); // every loop below ends too
             break;
         }
+        // Keys meet the dialog manager of their window's dialog first.
+        if (IsKeyMessage(m.message) && IsDialogMessageW(TopLevelOf(m.hwnd), &m))
+            continue;
         if (m.hwnd || m.message)
             DispatchMessageW(&m);
     }
+    auto& loops = S().modalLoops;
+    loops.erase(std::remove(loops.begin(), loops.end(), dialog), loops.end());
     if (auto d = Get(dialog))
         d->dlg->running = false;
     DestroyWindow(dialog);
@@ -128,7 +135,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND o
             return -1;
         }
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (!focus && (it.style & WS_TABSTOP) && !(it.style & WS_DISABLED))
+        if (!focus && (it.style & WS_TABSTOP) && (it.style & WS_VISIBLE) &&
+            !(it.style & WS_DISABLED))
             focus = c;
     }
     INT_PTR init = SendMessageW(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), param);
@@ -193,6 +201,19 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return 0;
+        case DM_GETDEFID: {
+            auto d = Get(dialog);
+            if (d && d->dlg && d->dlg->defId)
+                return MAKELONG(WORD(d->dlg->defId), DC_HASDEFID);
+            for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)
+                    return MAKELONG(WORD(GetDlgCtrlID(c)), DC_HASDEFID);
+            return 0;
+        }
+        case DM_SETDEFID:
+            if (auto d = Get(dialog); d && d->dlg)
+                d->dlg->defId = int(wp);
+            return TRUE;
         case WM_SIZE:
         case WM_ACTIVATE:
         case WM_COMMAND:

@@ -48,6 +48,8 @@ struct DialogState {
     INT_PTR result = 0;
     bool shownOnce = false;
     bool running = false; // its modal loop is on the stack
+    bool messageBox = false;
+    int defId = 0; // DM_SETDEFID's button, 0: the BS_DEFPUSHBUTTON one
 };
 
 struct Window {
@@ -70,6 +72,7 @@ struct Window {
     bool redraw = true;      // WM_SETREDRAW
     bool doneButton = false; // the top bar shows "ok" for this window
     bool destroying = false;
+    HWND lastFocus = nullptr; // top-level: the focus it had when it was last deactivated
     HFONT font = nullptr;
     // Painting
     int paintDepth = 0;          // BeginPaint calls open on this window
@@ -91,10 +94,13 @@ struct Timer {
 };
 
 struct QueueItem {
-    enum Kind { Message, Stylus, Task } kind = Message;
+    enum Kind { Message, Stylus, Task, Key, Char, Wheel } kind = Message;
     MSG msg{};
     int stylusAction = 0; // 0 down, 1 move, 2 up
     int x = 0, y = 0;
+    UINT vk = 0;       // Key: the virtual key; Char: the UTF-16 unit
+    bool down = false; // Key
+    int notches = 0;   // Wheel
     std::function<void()> task;
 };
 
@@ -119,6 +125,10 @@ struct State {
     bool stylusDown = false;
     bool topBarPress = false;
     HWND stylusTarget = nullptr;
+    // Keyboard
+    bool keys[256] = {};          // down, as of the key message taken last
+    bool altAlone = false;        // Alt went down and nothing else has since
+    std::vector<HWND> modalLoops; // dialogs whose modal loops run, outermost first
 };
 
 State& S();
@@ -166,8 +176,18 @@ void BringToTop(HWND hwnd);
 
 // Queue
 bool PumpOne(MSG* msg, const std::function<bool()>& onIdle);
+void PushExternal(QueueItem item); // any thread: input and tasks for the UI thread
 void RemoveTimersOf(HWND hwnd);
 bool TranslateStylus(const QueueItem& item, MSG* msg);
+bool TranslateKey(const QueueItem& item, MSG* msg); // Key, Char and Wheel items
+bool IsKeyMessage(UINT msg);
+// The window whose end ends the program: the outermost running modal dialog.
+HWND MainModalWindow();
+// Focus on the first visible, enabled WS_TABSTOP control of a dialog (none: no focus).
+HWND FirstTabStop(HWND dialog);
+// F10, Alt alone or Alt+letter (0 for the first two) on a top-level window: opens its
+// command bar's menu. FALSE when there is none to open.
+BOOL KeyMenu(HWND topLevel, WCHAR letter);
 void HandleTopBarTap(int x);
 bool IsOnUiThread();
 HWND HitTest(int x, int y);

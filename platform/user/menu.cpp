@@ -355,6 +355,14 @@ HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
     return BuildMenu(t->items, t->count, 0);
 }
 
+namespace tw_user {
+BOOL KeyMenu(HWND topLevel, WCHAR letter) {
+    (void)topLevel;
+    (void)letter;
+    return FALSE;
+}
+} // namespace tw_user
+
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID params) {
     (void)params;
     if (!MenuOf(menu) || gTracking)

@@ -114,6 +114,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     if (!w)
         return 0;
     w->dlg = std::make_unique<DialogState>();
+    w->dlg->messageBox = true;
     w->font = font;
     w.reset();
     SetWindowLongPtrW(box, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&MessageBoxDlgProc));
@@ -129,6 +130,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(box, WM_INITDIALOG, reinterpret_cast<WPARAM>(ok), 0);
+    SetFocus(ok); // Enter presses it, Escape cancels the box
     ShowWindow(box, SW_SHOW);
     INT_PTR r = RunModalLoop(box);
     return r == IDCANCEL ? IDCANCEL : IDOK;

@@ -43,7 +43,7 @@ static void DrainExternal() {
         S().posted.push_back(std::move(it));
 }
 
-static void PushExternal(QueueItem item) {
+void PushExternal(QueueItem item) {
     {
         std::lock_guard<std::mutex> lock(Ext().mutex);
         Ext().items.push_back(std::move(item));
@@ -83,6 +83,11 @@ bool PumpOne(MSG* msg, const std::function<bool()>& onIdle) {
             if (TranslateStylus(item, msg))
                 return true;
             *msg = MSG{};
+            return true;
+        }
+        if (item.kind != QueueItem::Message) {
+            if (!TranslateKey(item, msg))
+                *msg = MSG{};
             return true;
         }
         if (item.msg.hwnd && !Get(item.msg.hwnd))

@@ -45,9 +45,12 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NOTIFY 0x004E
 #define WM_NCDESTROY 0x0082
+#define WM_GETDLGCODE 0x0087
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
@@ -64,11 +67,57 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_MOUSEWHEEL 0x020A
 #define WM_CAPTURECHANGED 0x0215
 #define WM_NCHITTEST 0x0084
 #define WM_USER 0x0400
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
 
 #define MK_LBUTTON 0x0001
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+
+// WM_MOUSEWHEEL: the high word of wParam is the signed distance turned, WHEEL_DELTA a notch
+// (positive: away from the user); lParam is the screen point under the pointer.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
+
+// Virtual-key codes; letters and digits are their upper-case ASCII codes.
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12 // Alt
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21 // Page Up
+#define VK_NEXT 0x22  // Page Down
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_DELETE 0x2E
+#define VK_F1 0x70
+#define VK_F4 0x73
+#define VK_F10 0x79
+#define VK_F12 0x7B
+
+// WM_GETDLGCODE: what a control wants of the keys the dialog manager would take.
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
 
 // WM_SIZE
 #define SIZE_RESTORED 0
@@ -80,6 +129,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // WM_SYSCOMMAND
 #define SC_MINIMIZE 0xF020
 #define SC_CLOSE 0xF060
+#define SC_KEYMENU 0xF100
 
 // ---- Styles --------------------------------------------------------------------------
 #define WS_OVERLAPPED 0x00000000L
@@ -129,6 +179,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define BS_TYPEMASK 0xFL
 #define BN_CLICKED 0
 #define BM_GETSTATE 0x00F2
+#define BM_CLICK 0x00F5
 #define BST_PUSHED 0x0004
 
 // ---- Windows -------------------------------------------------------------------------
@@ -244,6 +295,9 @@ HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+// High bit set (a negative result) while the key is down, as of the key message being
+// handled now.
+SHORT GetKeyState(int vk);
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
@@ -290,6 +344,8 @@ int ReleaseDC(HWND hwnd, HDC dc);
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, LPCRECT rect);
 BOOL UpdateWindow(HWND hwnd);
+// The focus cue: a dotted rectangle, every other pixel of the outline inverted.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWTEXT 8
 #define COLOR_BTNFACE 15
@@ -405,6 +461,9 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC pr
                         LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+// The dialog manager: Tab moves the focus, Enter and Escape become commands. Returns TRUE
+// when it has handled msg (a key message for dialog or one of its controls).
+BOOL IsDialogMessageW(HWND dialog, MSG* msg);
 
 #define IDOK 1
 #define IDCANCEL 2
@@ -462,6 +521,13 @@ void WakeUiLoop();
 void StylusDown(int x, int y);
 void StylusMove(int x, int y);
 void StylusUp(int x, int y);
+// The keyboard (any thread): a key pressed or released, by virtual-key code, and typed text.
+// Queued like the stylus; delivered to the focused window through the dialog manager.
+void KeyInput(UINT vk, BOOL down);
+void TextInput(LPCWSTR text);
+// The wheel (any thread): notches turned (positive: away from the user) with the pointer at
+// a screen point; WM_MOUSEWHEEL to the visible, enabled window there.
+void WheelInput(int x, int y, int notches);
 
 // UI thread. Nothing queued (messages, input, tasks) and no paint pending.
 BOOL IsQueueIdle();

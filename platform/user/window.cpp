@@ -599,10 +599,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         for (auto& r : barAreas)
             AddDirty(r);
         SendMessageW(hwnd, WM_SHOWWINDOW, FALSE, 0);
+        if (S().focus == hwnd)
+            SetFocus(nullptr);
         if (S().foreground == hwnd)
             ActivateNextAfterHiding(hwnd);
-        if (S().focus == hwnd)
-            S().focus = nullptr;
         if (S().capture == hwnd)
             ReleaseCapture();
     }
@@ -838,6 +838,11 @@ HWND SetFocus(HWND hwnd) {
     if (old == hwnd)
         return old;
     S().focus = hwnd;
+    // A top-level window keeps the focus it loses to another one, to have it back when it
+    // is active again.
+    if (old && TopLevelOf(old) != TopLevelOf(hwnd))
+        if (auto top = Get(TopLevelOf(old)))
+            top->lastFocus = old;
     if (old && Get(old))
         SendMessageW(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
     if (hwnd && Get(hwnd) && S().focus == hwnd)
@@ -927,6 +932,22 @@ static void NotifyTitle() {
     MarkTopBarDirty();
 }
 
+// The focus a window had when it was last active, else its first tab stop.
+static void RestoreFocus(HWND hwnd) {
+    auto w = Get(hwnd);
+    if (!w || S().foreground != hwnd)
+        return;
+    HWND f = S().focus;
+    if (f && Get(f) && TopLevelOf(f) == hwnd)
+        return;
+    HWND last = w->lastFocus;
+    auto lw = Get(last);
+    if (last && lw && TopLevelOf(last) == hwnd && EffectivelyVisible(lw) && IsWindowEnabled(last))
+        SetFocus(last);
+    else
+        SetFocus(FirstTabStop(hwnd));
+}
+
 void ActivateWindow(HWND hwnd, int how) {
     auto w = Get(hwnd);
     if (!w)
@@ -941,6 +962,7 @@ void ActivateWindow(HWND hwnd, int how) {
         SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
     if (S().foreground == hwnd && Get(hwnd))
         SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
+    RestoreFocus(hwnd);
 }
 
 void ActivateNextAfterHiding(HWND hidden) {
