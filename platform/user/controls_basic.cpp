@@ -184,9 +184,46 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_CREATE: Buttons()[hwnd] = ButtonState{}; return 0;
         case WM_NCDESTROY: Buttons().erase(hwnd); return 0;
+        case WM_GETDLGCODE: {
+            if (IsGroupBox(hwnd))
+                return DLGC_STATIC;
+            bool def = (DWORD(GetWindowLongW(hwnd, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+            return DLGC_BUTTON | (def ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+        }
+        case BM_CLICK:
+            if (!IsGroupBox(hwnd) && IsWindowEnabled(hwnd))
+                SendMessageW(GetParent(hwnd), WM_COMMAND,
+                             MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(hwnd));
+            return 0;
+        case WM_KEYDOWN:
+            // Space holds the button down as the stylus does; letting go presses it.
+            if (wp == VK_SPACE && !IsGroupBox(hwnd) && !(lp & (1 << 30))) {
+                Buttons()[hwnd].pressed = true;
+                InvalidateRect(hwnd, nullptr, TRUE);
+            }
+            return 0;
+        case WM_KEYUP: {
+            auto& b = Buttons()[hwnd];
+            if (wp != VK_SPACE || !b.pressed || b.tracking)
+                return 0;
+            b.pressed = false;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            SendMessageW(hwnd, BM_CLICK, 0, 0);
+            return 0;
+        }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: {
+            auto& b = Buttons()[hwnd];
+            if (msg == WM_KILLFOCUS && b.pressed && !b.tracking)
+                b.pressed = false;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
         case WM_LBUTTONDOWN: {
             if (IsGroupBox(hwnd))
                 return 0;
+            SetFocus(hwnd);
             auto& b = Buttons()[hwnd];
             SetCapture(hwnd);
             b.tracking = true;
@@ -281,6 +318,10 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                                                 : RGB(0, 0, 0));
                     DrawTextW(dc, w->text.c_str(), -1, &r,
                               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                    if (GetFocus() == hwnd) {
+                        RECT cue{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+                        DrawFocusRect(dc, &cue);
+                    }
                 }
                 if (oldFont)
                     SelectObject(dc, oldFont);

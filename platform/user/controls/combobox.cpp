@@ -365,6 +365,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             cb->Invalidate();
             return 0;
         case WM_LBUTTONDOWN:
+            SetFocus(hwnd);
             cb->pressed = true;
             cb->Open(true);
             return 0;

@@ -141,7 +141,9 @@ struct ListView {
     int pressY = 0;
     int pressTop = 0;
     int pressLeft = 0;
-    bool dragSideways = false; // a drag of the rows moves them one way only
+    bool dragSideways = false;           // a drag of the rows moves them one way only
+    int wheelRest = 0;                   // wheel turned short of a row, in 1/120 notches of rows
+    static constexpr int kSideStep = 16; // pixels a sideways arrow scrolls
     VScroll sb;
     HScroll hsb;
 
@@ -541,6 +543,59 @@ struct ListView {
                     VLine(dc, x - 1, headerHeight, bottom, kGrid);
             }
         }
+        // The focus cue: the focused row's outline while the list has the focus.
+        int cueRow = FocusRow();
+        if (GetFocus() == hwnd && cueRow >= top && cueRow < Count()) {
+            int cy = headerHeight + (cueRow - top) * rowH;
+            int cueRight = fullRow || cueRow != selected ? total : (cols.empty() ? 0 : cols[0].cx);
+            RECT cue{std::max(0, -left), cy, std::min(cueRight - left, right), cy + rowH};
+            if (cue.top < bottom)
+                DrawFocusRect(dc, &cue);
+        }
+    }
+
+    // The row the keys start from: the selected one, else the first row shown.
+    int FocusRow() const { return selected >= 0 ? selected : (Count() > 0 ? top : -1); }
+
+    // ---- Keys and the wheel ----------------------------------------------------------
+
+    // The direction pad and the page keys move the selection and scroll it into view; the
+    // arrows across scroll sideways. A key with nothing selected selects the first row shown.
+    bool Key(UINT vk) {
+        if (vk == VK_LEFT || vk == VK_RIGHT) {
+            SetLeft(left + (vk == VK_LEFT ? -kSideStep : kSideStep));
+            return true;
+        }
+        if (Count() == 0)
+            return vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
+                   vk == VK_HOME || vk == VK_END;
+        int from = FocusRow();
+        int per = std::max(1, PerPage());
+        int to;
+        switch (vk) {
+            case VK_UP: to = selected < 0 ? from : from - 1; break;
+            case VK_DOWN: to = selected < 0 ? from : from + 1; break;
+            case VK_PRIOR: to = from - per; break;
+            case VK_NEXT: to = from + per; break;
+            case VK_HOME: to = 0; break;
+            case VK_END: to = Count() - 1; break;
+            default: return false;
+        }
+        to = std::clamp(to, 0, Count() - 1);
+        HWND self = hwnd;
+        Select(to);
+        if (IsWindow(self))
+            EnsureVisible(to);
+        return true;
+    }
+
+    // Three rows a notch; a wheel that turns in smaller steps adds them up.
+    void Wheel(int delta) {
+        wheelRest += delta * 3;
+        int rows = wheelRest / WHEEL_DELTA;
+        wheelRest -= rows * WHEEL_DELTA;
+        if (rows)
+            SetTop(top - rows);
     }
 
     void Paint(HDC dc) {
@@ -587,6 +642,7 @@ struct ListView {
     // ---- Stylus ----------------------------------------------------------------------
 
     void Down(int x, int y) {
+        SetFocus(hwnd);
         SetCapture(hwnd);
         Bars bars = Layout();
         int right = ContentRight(), bottom = RowsBottom();
@@ -720,6 +776,14 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             lv->Invalidate();
             return 0;
         case WM_LBUTTONDOWN: lv->Down(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_KEYDOWN:
+            if (lv->Key(UINT(wp)))
+                return 0;
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_MOUSEWHEEL: lv->Wheel(GET_WHEEL_DELTA_WPARAM(wp)); return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: lv->Invalidate(); return 0;
         case WM_MOUSEMOVE: lv->Move(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
         case WM_LBUTTONUP: lv->Up(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
         case WM_CAPTURECHANGED:

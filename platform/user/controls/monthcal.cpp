@@ -337,7 +337,10 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             mc->Invalidate();
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(mc->font);
-        case WM_LBUTTONDOWN: mc->Down(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
+        case WM_LBUTTONDOWN:
+            SetFocus(hwnd);
+            mc->Down(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            return 0;
         case WM_MOUSEMOVE: mc->Move(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
         case WM_LBUTTONUP: mc->Up(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
         case WM_CAPTURECHANGED:

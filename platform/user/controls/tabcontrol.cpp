@@ -118,13 +118,49 @@ struct TabControl {
             const Tab& tab = tabs[i];
             DrawTextW(dc, tab.text.c_str(), int(tab.text.size()), &t,
                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            if (cur && GetFocus() == hwnd) {
+                RECT cue{r.left + 2, 2, r.right - 2, r.bottom - 2};
+                DrawFocusRect(dc, &cue);
+            }
         }
         SelectObject(dc, oldFont);
     }
 
     void Tap(int x, int y) {
-        int hit = TabAt(x, y);
-        if (hit < 0 || hit == current)
+        if (!(GetWindowLongW(hwnd, GWL_STYLE) & TCS_FOCUSNEVER))
+            SetFocus(hwnd);
+        Change(TabAt(x, y));
+    }
+
+    // Left and Right when it has the focus; Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+Page Down and
+    // Ctrl+Page Up from anywhere in its dialog, going round. The same notifications as a tap.
+    bool Key(UINT vk) {
+        int n = int(tabs.size());
+        if (n == 0)
+            return false;
+        bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        bool shift = GetKeyState(VK_SHIFT) < 0;
+        int from = std::max(current, 0);
+        switch (vk) {
+            case VK_LEFT: Change(from - 1); return true;
+            case VK_RIGHT: Change(from + 1); return true;
+            case VK_TAB:
+                if (!ctrl)
+                    return false;
+                Change((from + (shift ? n - 1 : 1)) % n);
+                return true;
+            case VK_PRIOR:
+            case VK_NEXT:
+                if (!ctrl)
+                    return false;
+                Change((from + (vk == VK_PRIOR ? n - 1 : 1)) % n);
+                return true;
+        }
+        return false;
+    }
+
+    void Change(int hit) {
+        if (hit < 0 || hit >= int(tabs.size()) || hit == current)
             return;
         HWND self = hwnd;
         NMHDR hdr{};
@@ -170,6 +206,13 @@ LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(tc->font);
         case WM_LBUTTONDOWN: tc->Tap(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
+        case WM_GETDLGCODE: return DLGC_WANTARROWS;
+        case WM_KEYDOWN:
+            if (tc->Key(UINT(wp)))
+                return 0;
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: tc->Invalidate(); return 0;
         case TCM_INSERTITEMW: return tc->Insert(int(wp), reinterpret_cast<const TCITEMW*>(lp));
         case TCM_GETITEMW: return tc->Get(int(wp), reinterpret_cast<TCITEMW*>(lp));
         case TCM_GETITEMCOUNT: return LRESULT(tc->tabs.size());
