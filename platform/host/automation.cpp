@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -155,11 +156,10 @@ std::u16string ItemText(HWND lv, int row, int col) {
 }
 
 json DescribeControl(HWND c) {
-    json j{{"id", ControlId(c)},
-           {"class", Kind(c)},
-           {"text", Utf8(Text(c))},
-           {"visible", (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) != 0},
-           {"rect", Rect(c)}};
+    json j{
+        {"id", ControlId(c)},       {"class", Kind(c)},
+        {"text", Utf8(Text(c))},    {"visible", (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) != 0},
+        {"focus", GetFocus() == c}, {"rect", Rect(c)}};
     std::string kind = j["class"];
     if (kind == "listview") {
         int cols = int(SendMessageW(c, LVM_GETCOLUMNCOUNT_TW, 0, 0));
@@ -225,6 +225,62 @@ json DescribeControl(HWND c) {
             j["bitmap"] = nullptr;
     }
     return j;
+}
+
+// ---- Keys ----
+
+struct KeyName {
+    const char* name;
+    UINT vk;
+};
+const KeyName kKeyNames[] = {
+    {"tab", VK_TAB},        {"enter", VK_RETURN},  {"escape", VK_ESCAPE}, {"space", VK_SPACE},
+    {"up", VK_UP},          {"down", VK_DOWN},     {"left", VK_LEFT},     {"right", VK_RIGHT},
+    {"pageup", VK_PRIOR},   {"pagedown", VK_NEXT}, {"home", VK_HOME},     {"end", VK_END},
+    {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"shift", VK_SHIFT},   {"ctrl", VK_CONTROL},
+    {"alt", VK_MENU},
+};
+
+// A key's name: one of the table, f1 to f12, or one letter or digit.
+UINT KeyCode(const std::string& name) {
+    std::string n = name;
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (const KeyName& k : kKeyNames)
+        if (n == k.name)
+            return k.vk;
+    if (n.size() == 1 && ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= '0' && n[0] <= '9')))
+        return UINT(std::toupper(static_cast<unsigned char>(n[0])));
+    if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' &&
+        n.find_first_not_of("0123456789", 1) == std::string::npos) {
+        int f = std::stoi(n.substr(1));
+        if (f >= 1 && f <= 12)
+            return UINT(VK_F1 + f - 1);
+    }
+    throw BadRequest{"unknown key '" + name + "'"};
+}
+
+// The key pressed and released with its modifiers held around it, as the keyboard would.
+void PressKey(const json& req) {
+    UINT vk = KeyCode(StringField(req, "key"));
+    std::vector<UINT> mods;
+    if (req.contains("mods")) {
+        const json& m = req["mods"];
+        if (!m.is_array())
+            throw BadRequest{"field 'mods' must be a list of \"shift\", \"ctrl\", \"alt\""};
+        for (const json& one : m) {
+            std::string name = one.is_string() ? one.get<std::string>() : std::string();
+            if (name != "shift" && name != "ctrl" && name != "alt")
+                throw BadRequest{"field 'mods' must be a list of \"shift\", \"ctrl\", \"alt\""};
+            mods.push_back(KeyCode(name));
+        }
+    }
+    for (UINT m : mods)
+        KeyInput(m, TRUE);
+    KeyInput(vk, TRUE);
+    KeyInput(vk, FALSE);
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it)
+        KeyInput(*it, FALSE);
 }
 
 void Tap(int x, int y) {
@@ -379,6 +435,22 @@ std::string Serve(const json& req, std::function<void(const std::string&)>& repl
         for (int i = 1; i <= steps; ++i)
             StylusMove(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
         StylusUp(x1, y1);
+        return Dump(Reply(json::object()));
+    }
+    if (op == "key") {
+        PressKey(req);
+        return Dump(Reply(json::object()));
+    }
+    if (op == "text") {
+        TextInput(Utf16(StringField(req, "text")).c_str());
+        return Dump(Reply(json::object()));
+    }
+    if (op == "wheel") {
+        int x = CoordField(Field(req, "x"), "x"), y = CoordField(Field(req, "y"), "y");
+        long long notches = IntField(req, "notches");
+        if (notches < -100 || notches > 100 || notches == 0)
+            throw BadRequest{"field 'notches' must be from -100 to 100, not 0"};
+        WheelInput(x, y, int(notches));
         return Dump(Reply(json::object()));
     }
     if (op == "choose") {

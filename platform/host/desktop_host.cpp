@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -145,6 +146,13 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
     void StylusDown(int x, int y) override { ::StylusDown(x, y); }
     void StylusMove(int x, int y) override { ::StylusMove(x, y); }
     void StylusUp(int x, int y) override { ::StylusUp(x, y); }
+    void Key(unsigned vk, bool down) override { KeyInput(vk, down ? TRUE : FALSE); }
+    void Text(const char* utf8) override {
+        std::vector<WCHAR> text(std::strlen(utf8) + 1);
+        WidenUtf8(text.data(), text.size(), utf8);
+        TextInput(text.data());
+    }
+    void Wheel(int x, int y, int notches) override { WheelInput(x, y, notches); }
     void CloseRequested() override { Quit(); }
     void Exposed() override { Present(lastScreen); }
 

@@ -32,8 +32,8 @@ int HostMain(int argc, char** argv, WINMAINPROC winMain, const RESOURCEENTRY* re
 // Serves one request (a JSON object on one line) on the UI thread. reply receives the reply
 // line (no line end) exactly once: at once for most requests; for "idle" once the desktop
 // is idle or the time is up, from whichever message loop then runs. Requests that act
-// (tap, drag, choose, command, minimize) reply once the action is queued: follow them
-// with "idle" to see their effects.
+// (tap, drag, choose, key, text, wheel, command, minimize) reply once the action is queued: follow
+// them with "idle" to see their effects.
 void HandleAutomationRequest(const std::string& jsonLine,
                              std::function<void(const std::string&)> reply);
 

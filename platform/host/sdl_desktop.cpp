@@ -1,5 +1,7 @@
 #include "platform/host/sdl_desktop.h"
 
+#include "platform/user/user.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,6 +14,40 @@ namespace desktop {
 namespace {
 
 std::atomic<Uint32> wakeEvent{0};
+
+// The customary virtual-key code of a key, 0 for keys the program has no use for.
+unsigned VirtualKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return unsigned('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return unsigned('0' + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return unsigned(VK_F1 + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_END: return VK_END;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
+        default: return 0;
+    }
+}
 
 } // namespace
 
@@ -36,7 +72,7 @@ bool SdlDesktop::Open(int width, int height, int scale, std::string* error) {
     scale_ = scale;
     // The stylus has one button; SDL must not invent mouse events from touches or the
     // reverse twice over.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are handled as themselves
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A signal ends the program as it would any other; closing the window is the user's
     // quit, which SDL reports as the window's close event.
@@ -60,6 +96,7 @@ bool SdlDesktop::Open(int width, int height, int scale, std::string* error) {
         return false;
     }
     waitCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    SDL_StartTextInput(); // typed letters arrive as text, as the keyboard's layout gives them
     // The offscreen and dummy drivers have no input and no way to sleep until some comes
     // (SDL would poll every millisecond), so waiting is left to the window system there.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -151,11 +188,69 @@ void SdlDesktop::ToDevice(int wx, int wy, int* x, int* y) const {
     *y = std::clamp(wy / scale_, 0, height_ - 1);
 }
 
+// Keys held when the window loses the keyboard are let go, so none stays down for ever.
+void SdlDesktop::ReleaseKeys(DesktopEvents* events) {
+    for (unsigned vk = 0; vk < 256; ++vk)
+        if (keysDown_[vk]) {
+            keysDown_[vk] = false;
+            events->Key(vk, false);
+        }
+}
+
 void SdlDesktop::Handle(const SDL_Event& e, DesktopEvents* events) {
     int x, y;
     switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            unsigned vk = VirtualKey(e.key.keysym.sym);
+            if (!vk)
+                break;
+            bool down = e.type == SDL_KEYDOWN;
+            if (!down && !keysDown_[vk])
+                break; // pressed elsewhere
+            keysDown_[vk] = down;
+            events->Key(vk, down);
+            break;
+        }
+        case SDL_TEXTINPUT: events->Text(e.text.text); break;
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                notches = -notches;
+            if (!notches)
+                break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            ToDevice(mx, my, &x, &y);
+            events->Wheel(x, y, notches);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // One finger is the stylus; the others are not looked at.
+            bool mine = fingerDown_ && e.tfinger.fingerId == finger_;
+            if (e.type == SDL_FINGERDOWN ? (fingerDown_ || stylusDown_) : !mine)
+                break;
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            ToDevice(int(e.tfinger.x * float(ww)), int(e.tfinger.y * float(wh)), &x, &y);
+            if (e.type == SDL_FINGERDOWN) {
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                events->StylusDown(x, y);
+            } else if (e.type == SDL_FINGERMOTION) {
+                events->StylusMove(x, y);
+            } else {
+                fingerDown_ = false;
+                events->StylusUp(x, y);
+            }
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button != SDL_BUTTON_LEFT || stylusDown_)
+            if (e.button.which == SDL_TOUCH_MOUSEID)
+                break; // a touch, seen as such above
+            if (e.button.button != SDL_BUTTON_LEFT || stylusDown_ || fingerDown_)
                 break;
             stylusDown_ = true;
             ToDevice(e.button.x, e.button.y, &x, &y);
@@ -178,6 +273,8 @@ void SdlDesktop::Handle(const SDL_Event& e, DesktopEvents* events) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 events->CloseRequested();
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                ReleaseKeys(events);
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                      e.window.event == SDL_WINDOWEVENT_RESTORED)

@@ -1,7 +1,7 @@
 // The desktop window: an SDL2 window that shows the device's 240 x 320 screen scaled up by
 // a whole factor (nearest neighbour, so pixels stay crisp) through the window surface, and
-// turns the mouse into the stylus. With SDL_VIDEODRIVER=offscreen or dummy there is no
-// display and everything else works the same.
+// turns the mouse and touch into the stylus and passes on the keyboard and the wheel. With
+// SDL_VIDEODRIVER=offscreen or dummy there is no display and everything else works the same.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,10 @@ struct DesktopEvents {
     virtual void StylusDown(int x, int y) = 0;
     virtual void StylusMove(int x, int y) = 0;
     virtual void StylusUp(int x, int y) = 0;
+    // A key by its virtual-key code, typed text (UTF-8), the wheel at a device point.
+    virtual void Key(unsigned vk, bool down) = 0;
+    virtual void Text(const char* utf8) = 0;
+    virtual void Wheel(int x, int y, int notches) = 0;
     virtual void CloseRequested() = 0; // the user closed the desktop window
     virtual void Exposed() = 0;        // the window needs the screen shown again
 };
@@ -51,11 +55,15 @@ class SdlDesktop {
 
   private:
     void Handle(const SDL_Event& e, DesktopEvents* events);
+    void ReleaseKeys(DesktopEvents* events);
 
     SDL_Window* window_ = nullptr;
     SDL_Cursor* waitCursor_ = nullptr;
     int width_ = 0, height_ = 0, scale_ = 1;
     bool stylusDown_ = false;
+    bool fingerDown_ = false;
+    long long finger_ = 0;    // the finger that holds the stylus
+    bool keysDown_[256] = {}; // virtual keys pressed in this window and not yet released
     bool realDisplay_ = false;
     std::string title_;
 };

@@ -28,6 +28,11 @@ const char kUsage[] =
     "  tap X Y                    stylus down and up at a screen point\n"
     "  drag X1 Y1 X2 Y2           stylus down, moves, up\n"
     "  choose W ID INDEX          pick item INDEX of control ID as a user would\n"
+    "  key NAME [MOD...]          press and release a key (tab, enter, escape, space, up,\n"
+    "                             down, left, right, pageup, pagedown, home, end, f1..f12,\n"
+    "                             a letter or digit) with MODs (shift, ctrl, alt) held\n"
+    "  text TEXT                  type TEXT\n"
+    "  wheel X Y NOTCHES          turn the wheel at a screen point (positive: up)\n"
     "  command W ID               WM_COMMAND with ID to W, as a menu pick\n"
     "  minimize W                 what the top bar's X does to W\n"
     "  screenshot PATH            write the screen as a 240 x 320 PNG\n"
@@ -78,13 +83,14 @@ std::string Absolute(const std::string& path) {
 
 struct Verb {
     const char* name;
-    int args; // fixed count of arguments; -1: idle's optional one
+    int args; // fixed count of arguments; -1: idle's optional one; -2: key's one to four
 };
 
 const Verb kVerbs[] = {{"windows", 0}, {"find", 1},     {"activate", 1},   {"controls", 1},
                        {"cells", 2},   {"tap", 2},      {"drag", 4},       {"choose", 3},
                        {"command", 2}, {"minimize", 1}, {"screenshot", 1}, {"cursor", 0},
-                       {"idle", -1},   {"raw", 1},      {"pipe", 0}};
+                       {"idle", -1},   {"raw", 1},      {"pipe", 0},       {"key", -2},
+                       {"text", 1},    {"wheel", 3}};
 
 // Builds the request of a verb; false (with the problem) for arguments that do not fit.
 bool BuildRequest(const std::string& verb, char** a, int n, json* request, std::string* problem) {
@@ -127,6 +133,21 @@ bool BuildRequest(const std::string& verb, char** a, int n, json* request, std::
             return false;
         r["from"] = {ints[0], ints[1]};
         r["to"] = {ints[2], ints[3]};
+    } else if (verb == "key") {
+        r["key"] = a[0];
+        json mods = json::array();
+        for (int i = 1; i < n; ++i)
+            mods.push_back(a[i]);
+        if (n > 1)
+            r["mods"] = mods;
+    } else if (verb == "text") {
+        r["text"] = a[0];
+    } else if (verb == "wheel") {
+        if (!numbers(0, 3))
+            return false;
+        r["x"] = ints[0];
+        r["y"] = ints[1];
+        r["notches"] = ints[2];
     } else if (verb == "screenshot") {
         // The program resolves a relative path against its own folder, not ours.
         r["path"] = Absolute(a[0]);
@@ -228,7 +249,8 @@ int main(int argc, char** argv) {
     if (!known)
         return Usage(("unknown verb: " + verb).c_str());
     int n = argc - 2;
-    if (known->args >= 0 ? n != known->args : n > 1)
+    bool fits = known->args >= 0 ? n == known->args : known->args == -1 ? n <= 1 : n >= 1 && n <= 4;
+    if (!fits)
         return Usage(("wrong number of arguments for " + verb).c_str());
 
     std::string line;
