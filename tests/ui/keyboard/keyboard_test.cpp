@@ -4,11 +4,11 @@
 // the same place as the desktop window's own.
 #include "platform/host/host.h"
 #include "platform/user/commctrl.h"
+#include "tests/support/event_log.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,19 +16,9 @@ using nlohmann::json;
 
 namespace {
 
-std::mutex gLogMutex;
-std::vector<std::string> gLog;
-void Log(const std::string& s) {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLog.push_back(s);
-}
-std::vector<std::string> TakeLog() {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    std::vector<std::string> out;
-    out.swap(gLog);
-    return out;
-}
-using Lines = std::vector<std::string>;
+using eventlog::Lines;
+using eventlog::Log;
+using eventlog::TakeLog;
 
 // Ids of the test main window.
 enum {
