@@ -377,4 +377,26 @@ TEST_F(DownloadUi, ASecondDownloadCommandOnlyRaisesTheOpenDialog) {
               std::string::npos);
 }
 
+// The failure box from the keyboard: Enter or Escape ends it with its only button, the
+// main window stays and has its focus back.
+TEST_F(DownloadUi, TheFailureBoxEndsByEnterOrEscape) {
+    ServeFrom(FreePort()); // nothing listens there
+    Start();
+    for (const char* key : {"enter", "escape"}) {
+        Command(main, 40024);
+        ASSERT_TRUE(desk->Idle());
+        ASSERT_EQ(WindowsTitled("Tarnwick").size(), 2u) << key; // the box over the main window
+        Request({{"op", "key"}, {"key", key}});
+        ASSERT_TRUE(desk->Idle());
+        EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u) << key;
+        EXPECT_FALSE(desk->Finished()) << key;
+        json focused;
+        json controls = Request({{"op", "controls"}, {"window", uintptr_t(main)}})["controls"];
+        for (const json& c : controls)
+            if (c["focus"] == true)
+                focused = c["id"];
+        EXPECT_EQ(focused, 1005) << key; // the standings list, as before
+    }
+}
+
 } // namespace
