@@ -139,10 +139,15 @@ static HWND TabControlOf(HWND dialog) {
     return nullptr;
 }
 
-// Alt+F4 and Ctrl+Q: what the top bar's X does on the main window.
-static void EndProgramKey() {
+static void Command(HWND dialog, int id);
+
+// Alt+F4 and Ctrl+Q: what the top bar's X does on the main window. Before there is one (a
+// message box at start-up), the box the key came to is cancelled.
+static void EndProgramKey(HWND dialog) {
     if (HWND main = MainModalWindow())
         PostMessageW(main, WM_SIZE, SIZE_MINIMIZED, 0);
+    else
+        Command(dialog, IDCANCEL);
 }
 
 static void Command(HWND dialog, int id) {
@@ -194,7 +199,7 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
     bool ctrl = Down(VK_CONTROL), shift = Down(VK_SHIFT), alt = Down(VK_MENU);
     if ((msg->message == WM_KEYDOWN && vk == 'Q' && ctrl && !alt) ||
         (msg->message == WM_SYSKEYDOWN && vk == VK_F4 && alt)) {
-        EndProgramKey();
+        EndProgramKey(dialog);
         return TRUE;
     }
     HWND control = msg->hwnd != dialog ? msg->hwnd : nullptr;

@@ -508,4 +508,18 @@ TEST_F(Keyboard, TheFocusedWindowSeesKeysTextAndTheShiftState) {
     EXPECT_EQ(Focus(), kList);
 }
 
+// A message box before any main window (a start-up refusal): Alt+F4 and Ctrl+Q end it.
+TEST(KeyboardQuit, AltF4AndCtrlQEndAMessageBoxThatHasNoMainWindow) {
+    for (const char* mods : {"alt", "ctrl"}) {
+        TestDesktop d{[] { return MessageBoxW(nullptr, u"Already running.", u"Tarnwick", MB_OK); }};
+        ASSERT_TRUE(d.Idle());
+        json r = json::parse(d.Request(
+            json({{"op", "key"}, {"key", mods[0] == 'a' ? "f4" : "q"}, {"mods", {mods}}}).dump()));
+        ASSERT_TRUE(r["ok"]) << r.dump();
+        ASSERT_TRUE(d.Idle());
+        EXPECT_TRUE(d.Finished()) << mods;
+        EXPECT_EQ(d.Result(), IDCANCEL) << mods;
+    }
+}
+
 } // namespace
