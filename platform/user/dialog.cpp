@@ -33,6 +33,26 @@ HFONT SystemUiFont(int pixelHeight, bool bold) {
     return f;
 }
 
+void HoldOwner(HWND dialog) {
+    auto w = Get(dialog);
+    if (!w || !w->dlg || !w->owner || !IsWindowEnabled(w->owner))
+        return;
+    HWND owner = w->owner;
+    w->dlg->heldOwner = owner;
+    w.reset();
+    EnableWindow(owner, FALSE);
+}
+
+void ReleaseOwner(HWND dialog) {
+    auto w = Get(dialog);
+    if (!w || !w->dlg || !w->dlg->heldOwner)
+        return;
+    HWND owner = w->dlg->heldOwner;
+    w->dlg->heldOwner = nullptr;
+    w.reset();
+    EnableWindow(owner, TRUE);
+}
+
 INT_PTR RunModalLoop(HWND dialog) {
     auto w = Get(dialog);
     if (!w || !w->dlg)
@@ -82,6 +102,7 @@ INT_PTR RunModalLoop(HWND dialog) {
     loops.erase(std::remove(loops.begin(), loops.end(), dialog), loops.end());
     if (auto d = Get(dialog))
         d->dlg->running = false;
+    ReleaseOwner(dialog);
     DestroyWindow(dialog);
     return result;
 }
@@ -124,6 +145,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND o
                                             : DialogFont(u"MS Sans Serif", 8);
     w->font = font;
     w.reset();
+    HoldOwner(hwnd);
     HWND focus = nullptr;
     for (int i = 0; i < tmpl->itemCount; ++i) {
         const DLGITEMTEMPLATEW& it = tmpl->items[i];
@@ -131,6 +153,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND o
                                  DluY(it.y), DluX(it.cx), DluY(it.cy), hwnd,
                                  reinterpret_cast<HMENU>(uintptr_t(it.id)), instance, nullptr);
         if (!c) {
+            ReleaseOwner(hwnd);
             DestroyWindow(hwnd);
             return -1;
         }
@@ -163,6 +186,10 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
         return FALSE;
     w->dlg->ended = true;
     w->dlg->result = result;
+    w.reset();
+    // The owner takes input again before the dialog leaves, so it is the window that
+    // comes back to the front.
+    ReleaseOwner(dialog);
     // It leaves the screen now; its loop returns once the loops opened inside it have.
     ShowWindow(dialog, SW_HIDE);
     return TRUE;

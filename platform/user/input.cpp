@@ -12,9 +12,36 @@ static LPARAM ClientPoint(HWND hwnd, int x, int y) {
 // The top bar's button lies at its right end.
 constexpr int kTopBarButtonW = 34;
 
+bool TakesInput(HWND hwnd) {
+    Window* w = Peek(hwnd);
+    while (w) {
+        if (w->style & WS_DISABLED)
+            return false;
+        if (w->parent && (w->style & WS_CHILD))
+            w = Peek(w->parent);
+        else if (w->attached)
+            w = Peek(w->owner); // a command bar is a part of its owner
+        else
+            return true;
+    }
+    return false;
+}
+
+// The window that holds a disabled top-level window: the topmost visible one it owns that
+// takes input (a message box over it, say).
+static HWND HolderOf(HWND top) {
+    for (HWND h : S().topZ) {
+        Window* w = Peek(h);
+        if (w && h != top && w->owner == top && (w->style & WS_VISIBLE) && TakesInput(h) &&
+            !(w->exStyle & WS_EX_NOACTIVATE))
+            return h;
+    }
+    return nullptr;
+}
+
 void HandleTopBarTap(int x) {
     HWND fg = S().foreground;
-    if (!fg || !Get(fg) || x < kScreenW - kTopBarButtonW)
+    if (!fg || !TakesInput(fg) || x < kScreenW - kTopBarButtonW)
         return;
     if (GetDoneButton(fg))
         PostMessageW(fg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -40,6 +67,12 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
         if (!s.capture) {
             HWND top = TopLevelOf(target);
             auto tw = Get(top);
+            if (tw && !TakesInput(top)) {
+                // A window held by a modal box takes no tap; the box comes to the front.
+                if (HWND holder = HolderOf(top))
+                    ActivateWindow(holder, WA_CLICKACTIVE);
+                return false;
+            }
             if (tw && !(tw->exStyle & WS_EX_NOACTIVATE) && s.foreground != top)
                 ActivateWindow(top, WA_CLICKACTIVE);
             // Activation may have moved or hidden windows: take what lies there now.
@@ -47,7 +80,7 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
             if (!target)
                 return false;
         }
-        if (!IsWindowEnabled(target))
+        if (!TakesInput(target))
             return false;
         s.stylusTarget = target;
         msg->hwnd = target;
@@ -60,7 +93,7 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
         if (s.topBarPress)
             return false;
         HWND target = s.capture ? s.capture : HitTest(x, y);
-        if (!target || !IsWindowEnabled(target))
+        if (!target || !TakesInput(target))
             return false;
         msg->hwnd = target;
         msg->message = WM_MOUSEMOVE;
@@ -78,7 +111,7 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
         return false;
     }
     HWND target = s.capture ? s.capture : HitTest(x, y);
-    if (!target || !IsWindowEnabled(target))
+    if (!target || !TakesInput(target))
         return false;
     msg->hwnd = target;
     msg->message = WM_LBUTTONUP;

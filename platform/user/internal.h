@@ -49,7 +49,8 @@ struct DialogState {
     bool shownOnce = false;
     bool running = false; // its modal loop is on the stack
     bool messageBox = false;
-    int defId = 0; // DM_SETDEFID's button, 0: the BS_DEFPUSHBUTTON one
+    int defId = 0;            // DM_SETDEFID's button, 0: the BS_DEFPUSHBUTTON one
+    HWND heldOwner = nullptr; // the owner this dialog disabled, enabled again when it ends
 };
 
 struct Window {
@@ -188,6 +189,9 @@ HWND FirstTabStop(HWND dialog);
 // F10, Alt alone or Alt+letter (0 for the first two) on a top-level window: opens its
 // command bar's menu. FALSE when there is none to open.
 BOOL KeyMenu(HWND topLevel, WCHAR letter);
+// Whether user input may reach the window: it, every window it lies in and, for a command
+// bar, the window it belongs to are enabled.
+bool TakesInput(HWND hwnd);
 void HandleTopBarTap(int x);
 bool IsOnUiThread();
 HWND HitTest(int x, int y);
@@ -202,6 +206,10 @@ bool IsHitTransparent(const WindowPtr& w);
 
 // Dialogs
 INT_PTR RunModalLoop(HWND dialog);
+// A modal dialog or box holds its owner: the owner (and so all of it) takes no input until
+// the dialog ends. An owner that was disabled already is left to whoever disabled it.
+void HoldOwner(HWND dialog);
+void ReleaseOwner(HWND dialog);
 HFONT DialogFont(LPCWSTR face, int pointSize);
 HFONT SystemUiFont(int pixelHeight, bool bold);
 

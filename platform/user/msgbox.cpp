@@ -129,6 +129,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
                         reinterpret_cast<HMENU>(uintptr_t(IDOK)), nullptr, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    HoldOwner(box);
     SendMessageW(box, WM_INITDIALOG, reinterpret_cast<WPARAM>(ok), 0);
     SetFocus(ok); // Enter presses it, Escape cancels the box
     ShowWindow(box, SW_SHOW);

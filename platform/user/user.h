@@ -218,6 +218,9 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
+// A disabled window, and every window inside it, takes no stylus or key input; timers,
+// painting and sent or posted messages reach it as before. IsWindowEnabled tells the
+// window's own state only.
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 
@@ -452,7 +455,8 @@ BOOL DestroyMenu(HMENU menu);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID params);
 
 // ---- Dialogs -------------------------------------------------------------------------
-// Runs the template as a modal dialog: the owner (if any) is not disabled; the loop
+// Runs the template as a modal dialog. An owner is disabled (it and its children take no
+// input) until the dialog ends; a dialog without an owner holds nothing. The loop
 // dispatches every window's messages and returns the code given to EndDialog once the
 // loops opened inside it have returned.
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner,
@@ -473,6 +477,7 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg);
 #define MB_ICONHAND MB_ICONERROR
 #define MB_ICONWARNING 0x00000030L
 #define MB_ICONINFORMATION 0x00000040L
+// A modal box; like a dialog, it disables its owner for its life.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // ---- Cursor --------------------------------------------------------------------------

@@ -334,6 +334,64 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
     }
 }
 
+// The failure box holds the main window: taps on its tabs and its command bar do nothing
+// while the box is up (the hidden download dialog cannot be brought back over it); once OK
+// has ended the box, the same taps work.
+TEST_F(DownloadUi, TheFailureBoxHoldsTheMainWindowUntilItsOkEndsIt) {
+    ServeFrom(FreePort());
+    Start();
+    auto control = [&](HWND window, int id) {
+        json controls = Request({{"op", "controls"}, {"window", uintptr_t(window)}});
+        for (const json& c : controls["controls"])
+            if (c["id"] == id)
+                return c;
+        ADD_FAILURE() << "no control " << id;
+        return json();
+    };
+    auto tap = [&](int x, int y) {
+        Request({{"op", "tap"}, {"x", x}, {"y", y}});
+        EXPECT_TRUE(desk->Idle());
+    };
+    auto openMenus = [&] {
+        int n = 0;
+        json windows = Request({{"op", "windows"}})["windows"];
+        for (const json& w : windows)
+            n += w["title"] == "" && w["visible"] == true;
+        return n;
+    };
+    // The Season tab lies at the strip's right end.
+    json strip = control(main, 1001)["rect"];
+    int seasonX = int(strip[0]) + int(strip[2]) - 8, tabY = int(strip[1]) + int(strip[3]) / 2;
+
+    Command(main, 40024);
+    ASSERT_TRUE(desk->Idle());
+    std::vector<json> boxes = WindowsTitled("Tarnwick");
+    ASSERT_EQ(boxes.size(), 2u);
+    HWND box = HWND(uintptr_t(boxes[0]["hwnd"])); // the topmost
+    ASSERT_NE(box, main);
+
+    tap(seasonX, tabY);
+    EXPECT_EQ(control(main, 1001)["selected"], 0);
+    tap(18, 307); // File
+    EXPECT_EQ(openMenus(), 0);
+    for (const json& w : WindowsTitled("TWK Download"))
+        EXPECT_EQ(w["visible"], false); // still hidden behind the box, as it was
+    EXPECT_EQ(Request({{"op", "windows"}})["windows"][0]["hwnd"], uintptr_t(box));
+    Request({{"op", "screenshot"},
+             {"path", (fs::path(TW_BINARY_DIR) / "download-failure-holds.png").string()}});
+
+    json ok = control(box, IDOK)["rect"];
+    tap(int(ok[0]) + int(ok[2]) / 2, int(ok[1]) + int(ok[3]) / 2);
+    EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u);
+
+    tap(seasonX, tabY);
+    EXPECT_EQ(control(main, 1001)["selected"], 4);
+    tap(18, 307);
+    EXPECT_EQ(openMenus(), 1);
+    tap(200, 100); // away from the menu: it closes
+    EXPECT_EQ(openMenus(), 0);
+}
+
 TEST_F(DownloadUi, OkOrCancelBeforeTheFetchEndsTheDialogWithoutNetwork) {
     FaultServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
     ServeFrom(server.port());
