@@ -18,11 +18,11 @@ static bool IsInside(HWND top, HWND h) {
     return false;
 }
 
-// A window that can take keys now: it exists, is shown with its ancestors, and neither it
-// nor its top-level window is disabled.
+// A window that can take keys now: it exists, is shown with its ancestors, and takes input
+// (neither it nor any window it lies in is disabled).
 static bool TakesKeys(HWND h) {
     auto w = Get(h);
-    return w && EffectivelyVisible(w) && IsWindowEnabled(h) && IsWindowEnabled(TopLevelOf(h));
+    return w && EffectivelyVisible(w) && TakesInput(h);
 }
 
 // Keys go to the focused window when it belongs to the foreground window, else to the
