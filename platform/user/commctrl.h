@@ -186,6 +186,13 @@ struct TCITEMW {
 // The layer's own: the client rectangle of day wParam (1 to 31) of the month shown
 // (lParam: RECT*); FALSE when that month has no such day.
 #define MCM_GETDAYRECT_TW (WM_USER + 0x7F20)
+// The layer's own: the client rectangle of a part of the title (wParam: MCTP_*_TW) into
+// lParam (RECT*); FALSE for the year's arrows while they are not shown.
+#define MCM_GETTITLERECT_TW (WM_USER + 0x7F21)
+#define MCTP_MONTH_TW 0
+#define MCTP_YEAR_TW 1
+#define MCTP_YEARUP_TW 2
+#define MCTP_YEARDOWN_TW 3
 #define MCN_FIRST (0U - 750U)
 #define MCN_SELCHANGE (MCN_FIRST + 1)
 #define MCN_SELECT (MCN_FIRST + 4)

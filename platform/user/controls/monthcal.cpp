@@ -1,6 +1,10 @@
 // The month calendar: one month with its title and arrows, the weekday initials, six weeks
 // of days, the selected day and today marked. The arrows move the month (and the selection
-// with it); a tap on a day picks it.
+// with it); a tap on a day picks it. As on the handheld's own calendar, a tap on the month
+// name opens a list of the twelve months and a tap on the year shows arrows beside it that
+// step the year. Keys move the selection (arrows by a day or a week, Page Up/Down by a month,
+// with Ctrl by a year, Home/End to the month's ends); Enter or Space picks the selected day;
+// the wheel moves a month a notch.
 #include "platform/user/controls/common.h"
 #include "platform/locale/locale.h"
 
@@ -89,7 +93,9 @@ struct MonthCal {
     HFONT bold = nullptr; // the title's font, made once
     int shownY = 2003, shownM = 1;
     Date sel;
-    enum Press { None, Days, TodayLine } press = None;
+    enum Press { None, Days, TodayLine, MonthName } press = None;
+    bool yearArrows = false; // shown beside the year after a tap on it
+    int wheelRest = 0;       // wheel movement short of a whole notch
 
     struct Geometry {
         RECT client, title, prev, next;
@@ -116,6 +122,41 @@ struct MonthCal {
         g.colW = std::max(1, w / 7);
         g.gridLeft = (w - 7 * g.colW) / 2;
         return g;
+    }
+
+    // Where the title's month name, year and year arrows lie: the title is centred, the
+    // arrows (when shown) counted in.
+    struct TitleParts {
+        RECT month, year, up, down;
+    };
+    TitleParts Title(const Geometry& g) const {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bold);
+        int wm = TextWidth(dc, kMonths[shownM - 1]);
+        int ws = TextWidth(dc, u" ");
+        int wy = TextWidth(dc, YearText());
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        const int arrowW = 9, gap = 2;
+        int total = wm + ws + wy + (yearArrows ? gap + arrowW : 0);
+        int x = (g.title.right - total) / 2;
+        int top = g.title.top, bottom = g.title.bottom, mid = (top + bottom) / 2;
+        TitleParts t{};
+        t.month = RECT{x, top, x + wm, bottom};
+        t.year = RECT{x + wm + ws, top, x + wm + ws + wy, bottom};
+        int ax = int(t.year.right) + gap;
+        t.up = RECT{ax, top + 1, ax + arrowW, mid};
+        t.down = RECT{ax, mid, ax + arrowW, bottom - 1};
+        return t;
+    }
+
+    std::u16string YearText() const {
+        char year[8];
+        std::snprintf(year, sizeof year, "%d", shownY);
+        std::u16string t;
+        for (const char* p = year; *p; p++)
+            t += char16_t(*p);
+        return t;
     }
 
     Date FirstCell() const {
@@ -180,17 +221,18 @@ struct MonthCal {
         Fill(dc, 0, 0, g.client.right, g.client.bottom, kWindow);
 
         SetTextColor(dc, kText);
-        char16_t title[40];
-        char year[8];
-        std::snprintf(year, sizeof year, "%d", shownY);
-        std::u16string t = kMonths[shownM - 1];
-        t += u' ';
-        for (const char* p = year; *p; p++)
-            t += char16_t(*p);
-        std::copy(t.begin(), t.end(), title);
-        title[t.size()] = 0;
-        RECT tr = g.title;
-        DrawTextW(dc, title, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        TitleParts tp = Title(g);
+        std::u16string year = YearText();
+        DrawTextW(dc, kMonths[shownM - 1], -1, &tp.month,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextW(dc, year.c_str(), int(year.size()), &tp.year,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (yearArrows) {
+            RaisedBox(dc, tp.up);
+            RaisedBox(dc, tp.down);
+            DrawArrow(dc, tp.up, Arrow::Up, kText);
+            DrawArrow(dc, tp.down, Arrow::Down, kText);
+        }
         for (const RECT* r : {&g.prev, &g.next}) {
             RaisedBox(dc, *r);
             Frame(dc, *r, kShadow);
@@ -207,6 +249,7 @@ struct MonthCal {
         HLine(dc, g.gridLeft + 2, g.gridLeft + 7 * g.colW - 2, g.gridTop - 2, kShadow);
 
         Date today = Today();
+        bool focused = GetFocus() == hwnd;
         Date d = FirstCell();
         for (int i = 0; i < 42; i++, d = AddDays(d, 1)) {
             RECT r = CellRect(g, i);
@@ -214,6 +257,8 @@ struct MonthCal {
             bool isSel = d == sel && inMonth;
             if (isSel)
                 Fill(dc, r.left + 1, r.top, r.right - 1, r.bottom, kSelection);
+            if (isSel && focused)
+                DrawFocusRect(dc, &r);
             if (d == today)
                 Frame(dc, RECT{r.left, r.top, r.right, r.bottom}, kTodayMark);
             SetTextColor(dc, isSel ? kSelectionText : inMonth ? kText : kGrayText);
@@ -251,12 +296,31 @@ struct MonthCal {
         auto in = [&](const RECT& r) {
             return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
         };
+        TitleParts tp = Title(g);
+        if (yearArrows && (in(tp.up) || in(tp.down))) {
+            Shift(in(tp.up) ? 12 : -12);
+            return;
+        }
+        if (in(tp.year)) {
+            yearArrows = true;
+            Invalidate();
+            return;
+        }
+        if (yearArrows) { // a tap anywhere else puts the year's arrows away
+            yearArrows = false;
+            Invalidate();
+        }
         if (in(g.prev)) {
             Shift(-1);
             return;
         }
         if (in(g.next)) {
             Shift(+1);
+            return;
+        }
+        if (in(tp.month)) {
+            press = MonthName;
+            SetCapture(hwnd);
             return;
         }
         Date d;
@@ -284,12 +348,87 @@ struct MonthCal {
         if (GetCapture() == hwnd)
             ReleaseCapture();
         Geometry g = Layout();
+        if (was == MonthName) {
+            RECT m = Title(g).month;
+            if (x >= m.left && x < m.right && y >= m.top && y < m.bottom)
+                ChooseMonth(m);
+            return;
+        }
         if (was == TodayLine && y >= g.todayTop && y < g.client.bottom && x >= 0 &&
             x < g.client.right)
             Choose(Today());
         else if (was != Days)
             return;
         NotifySel(MCN_SELECT);
+    }
+
+    // The list of the twelve months under the month name; a pick shows that month of the
+    // same year, as the arrows would.
+    void ChooseMonth(const RECT& monthName) {
+        HMENU list = CreatePopupMenu();
+        for (int i = 0; i < 12; i++)
+            AppendMenuW(list, MF_STRING, UINT_PTR(i + 1), kMonths[i]);
+        POINT at{monthName.left, monthName.bottom};
+        ClientToScreen(hwnd, &at);
+        HWND self = hwnd;
+        int picked =
+            TrackPopupMenuEx(list, TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, hwnd, nullptr);
+        DestroyMenu(list);
+        // The calendar may have gone while its list was open (the program ending).
+        if (picked < 1 || picked > 12 || !IsWindow(self) || StateOf<MonthCal>(self) != this)
+            return;
+        Shift(picked - shownM);
+    }
+
+    // A day or a week before or after the selected day: the month shown follows.
+    void MoveSelection(int days) {
+        Date d = AddDays(sel, days);
+        if (d.y < kMinYear || d.y > kMaxYear)
+            return;
+        Choose(d);
+    }
+
+    bool Key(WPARAM key) {
+        bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        switch (key) {
+            case VK_LEFT: MoveSelection(-1); return true;
+            case VK_RIGHT: MoveSelection(1); return true;
+            case VK_UP: MoveSelection(-7); return true;
+            case VK_DOWN: MoveSelection(7); return true;
+            case VK_PRIOR: Shift(ctrl ? -12 : -1); return true;
+            case VK_NEXT: Shift(ctrl ? 12 : 1); return true;
+            case VK_HOME: Choose(Date{shownY, shownM, 1}); return true;
+            case VK_END: Choose(Date{shownY, shownM, DaysIn(shownY, shownM)}); return true;
+            case VK_RETURN:
+            case VK_SPACE: NotifySel(MCN_SELECT); return true;
+            default: return false;
+        }
+    }
+
+    // Wheel up shows the month before, wheel down the month after, a month a notch.
+    void Wheel(int delta) {
+        wheelRest += delta;
+        while (wheelRest >= WHEEL_DELTA) {
+            wheelRest -= WHEEL_DELTA;
+            Shift(-1);
+        }
+        while (wheelRest <= -WHEEL_DELTA) {
+            wheelRest += WHEEL_DELTA;
+            Shift(1);
+        }
+    }
+
+    BOOL TitleRect(int part, RECT* out) const {
+        if (!out)
+            return FALSE;
+        TitleParts tp = Title(Layout());
+        switch (part) {
+            case MCTP_MONTH_TW: *out = tp.month; return TRUE;
+            case MCTP_YEAR_TW: *out = tp.year; return TRUE;
+            case MCTP_YEARUP_TW: *out = tp.up; return yearArrows;
+            case MCTP_YEARDOWN_TW: *out = tp.down; return yearArrows;
+            default: return FALSE;
+        }
     }
 
     BOOL DayRect(int day, RECT* out) const {
@@ -347,6 +486,25 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (reinterpret_cast<HWND>(lp) != hwnd)
                 mc->press = MonthCal::None;
             return 0;
+        case WM_GETDLGCODE: {
+            // The arrows and the other keys are the calendar's own, and so is Enter: a pick.
+            auto* m = reinterpret_cast<const MSG*>(lp);
+            LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+            if (m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN)
+                code |= DLGC_WANTMESSAGE;
+            return code;
+        }
+        case WM_KEYDOWN:
+            if (mc->Key(wp))
+                return 0;
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_MOUSEWHEEL: mc->Wheel(GET_WHEEL_DELTA_WPARAM(wp)); return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            if (msg == WM_KILLFOCUS)
+                mc->yearArrows = false;
+            mc->Invalidate();
+            return 0;
         case MCM_SETCURSEL: {
             auto* st = reinterpret_cast<const SYSTEMTIME*>(lp);
             if (!st || !Valid(*st))
@@ -372,6 +530,7 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         case MCM_GETDAYRECT_TW: return mc->DayRect(int(wp), reinterpret_cast<RECT*>(lp));
+        case MCM_GETTITLERECT_TW: return mc->TitleRect(int(wp), reinterpret_cast<RECT*>(lp));
         default: return DefWindowProcW(hwnd, msg, wp, lp);
     }
 }
