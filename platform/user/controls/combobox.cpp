@@ -1,6 +1,9 @@
 // The drop-down list combo box: a field showing the chosen item and a button; a tap opens
 // the list in a pop-up window over everything else, a pick closes it and tells the
-// parent, a tap anywhere outside closes it unchanged.
+// parent, a tap anywhere outside closes it unchanged. From the keyboard: Up/Down choose the
+// item before or after, typed letters the next item that begins with them, F4 or Alt+Down
+// open the list; in the open list the same keys move the highlight, Enter picks it and
+// Escape closes the list unchanged. The wheel scrolls the open list.
 #include "platform/user/controls/common.h"
 
 #include <algorithm>
@@ -32,6 +35,10 @@ struct ComboBox {
     int listRows = 0; // items that fit
     VScroll sb;
     enum Track { None, FromField, InList, OnScrollBar } track = None;
+    // Typing: the letters typed so far and when the last came (a pause starts afresh).
+    std::u16string typed;
+    uint64_t typedAt = 0;
+    int wheelRest = 0; // wheel movement short of a whole notch
 
     DWORD Style() const { return DWORD(GetWindowLongW(hwnd, GWL_STYLE)); }
     void Invalidate() { InvalidateRect(hwnd, nullptr, FALSE); }
@@ -78,13 +85,20 @@ struct ComboBox {
         if (pressed || list)
             Fill(dc, button.left + 1, button.top + 1, button.right - 1, button.bottom - 1, kShadow);
         DrawArrow(dc, button, Arrow::Down, enabled ? kText : kGrayText);
+        // The focus cue: the chosen item lit, in a dotted frame.
+        bool focused = GetFocus() == hwnd;
+        RECT cue{2, 2, button.left - 1, c.bottom - 2};
+        if (focused && current >= 0)
+            Fill(dc, cue.left, cue.top, cue.right, cue.bottom, kSelection);
         if (current >= 0 && current < Count()) {
             RECT t{3, 1, button.left - 2, c.bottom - 1};
-            SetTextColor(dc, enabled ? kText : kGrayText);
+            SetTextColor(dc, !enabled ? kGrayText : focused ? kSelectionText : kText);
             const std::u16string& s = items[size_t(current)].text;
             DrawTextW(dc, s.c_str(), int(s.size()), &t,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         }
+        if (focused)
+            DrawFocusRect(dc, &cue);
         SelectObject(dc, oldFont);
     }
 
@@ -118,6 +132,7 @@ struct ComboBox {
             return;
         RECT r = ListScreenRect();
         hot = current;
+        wheelRest = 0;
         listTop = std::clamp(current >= 0 ? current : 0, 0, ListMaxTop());
         track = byStylus ? FromField : None;
         list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kListClass, u"",
@@ -202,6 +217,10 @@ struct ComboBox {
             const std::u16string& s = items[size_t(i)].text;
             DrawTextW(dc, s.c_str(), int(s.size()), &t,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            if (lit && GetFocus() == hwnd) {
+                RECT cue{kListFrame, y, right, y + itemH};
+                DrawFocusRect(dc, &cue);
+            }
         }
         if (ListScrolls()) {
             SyncScroll(c);
@@ -266,15 +285,142 @@ struct ComboBox {
         // Lifting the stylus that opened the list, off the list, leaves it open.
     }
 
-    // The screen rectangle of an item of the opened list, scrolled into view.
-    BOOL ItemScreenRect(int i, RECT* out) {
-        if (!list || !out || i < 0 || i >= Count())
-            return FALSE;
+    void ScrollIntoView(int i) {
         if (i < listTop)
             listTop = i;
         else if (i >= listTop + listRows)
             listTop = i - listRows + 1;
         InvalidateRect(list, nullptr, FALSE);
+    }
+
+    // ---- Keys and the wheel -------------------------------------------------------------
+
+    // The item a key leads to from item `from` (-1: none yet), or -1 when it is no
+    // moving key.
+    int Step(WPARAM key, int from) const {
+        int last = Count() - 1, page = std::max(1, listRows - 1);
+        if (last < 0)
+            return -1;
+        switch (key) {
+            case VK_UP:
+            case VK_LEFT: return from < 0 ? 0 : std::max(0, from - 1);
+            case VK_DOWN:
+            case VK_RIGHT: return std::min(last, from + 1);
+            case VK_PRIOR: return from < 0 ? 0 : std::max(0, from - page);
+            case VK_NEXT: return std::min(last, std::max(0, from + page));
+            case VK_HOME: return 0;
+            case VK_END: return last;
+            default: return -1;
+        }
+    }
+
+    // The closed box: the item becomes the selection, told as a pick is.
+    void Select(int i) {
+        if (i < 0 || i == current)
+            return;
+        current = i;
+        Invalidate();
+        CommandParent(hwnd, CBN_SELCHANGE);
+    }
+
+    // The open list: the highlight moves, in view.
+    void Light(int i) {
+        if (i < 0)
+            return;
+        SetHot(i);
+        ScrollIntoView(i);
+    }
+
+    bool Key(WPARAM key) {
+        bool alt = GetKeyState(VK_MENU) < 0;
+        bool toggle = key == VK_F4 || (alt && (key == VK_DOWN || key == VK_UP));
+        if (alt && !toggle)
+            return false; // Alt with another key is the menus' affair
+        if (!list) {
+            if (toggle) {
+                Open(false);
+                return true;
+            }
+            int i = Step(key, current);
+            if (i < 0)
+                return false;
+            Select(i);
+            return true;
+        }
+        if (toggle || key == VK_RETURN) {
+            Close(hot);
+            return true;
+        }
+        if (key == VK_ESCAPE) {
+            Close(-1);
+            return true;
+        }
+        int i = Step(key, hot);
+        if (i < 0)
+            return false;
+        Light(i);
+        return true;
+    }
+
+    static bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
+        return text.size() >= prefix.size() &&
+               CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+    }
+
+    // The first item from `from` on, wrapping round, that begins with prefix; -1 if none.
+    int Find(const std::u16string& prefix, int from) const {
+        for (int n = 0; n < Count(); n++) {
+            int i = ((from < 0 ? 0 : from) + n) % Count();
+            if (StartsWith(items[size_t(i)].text, prefix))
+                return i;
+        }
+        return -1;
+    }
+
+    // Typed letters make a prefix while they come quickly after one another: "M" goes to the
+    // next item beginning with M, "Ma" on to the first with Ma. The same letter again
+    // ("MM") goes on to the next item with that letter when none begins with both.
+    static constexpr uint64_t kTypingPauseMs = 1000;
+    void Type(char16_t c) {
+        if (c < 0x20 || Count() == 0)
+            return;
+        uint64_t now = CurrentClock()->NowMs();
+        if (typed.empty() || now - typedAt > kTypingPauseMs)
+            typed.clear();
+        typedAt = now;
+        typed += c;
+        int at = list ? hot : current;
+        int i = typed.size() == 1 ? Find(typed, at + 1) : Find(typed, at);
+        bool repeated = std::all_of(typed.begin(), typed.end(), [&](char16_t t) {
+            return CompareNoCase(std::u16string(1, t), std::u16string(1, typed[0])) == 0;
+        });
+        if (i < 0 && repeated)
+            i = Find(typed.substr(0, 1), at + 1);
+        if (list)
+            Light(i);
+        else
+            Select(i);
+    }
+
+    // Three rows a notch, up for a turn away from the user.
+    void Wheel(int delta) {
+        if (!list)
+            return;
+        wheelRest += delta;
+        int notches = wheelRest / WHEEL_DELTA;
+        wheelRest -= notches * WHEEL_DELTA;
+        int top = std::clamp(listTop - 3 * notches, 0, ListMaxTop());
+        if (top != listTop) {
+            listTop = top;
+            InvalidateRect(list, nullptr, FALSE);
+        }
+    }
+
+    // The screen rectangle of an item of the opened list, scrolled into view.
+    BOOL ItemScreenRect(int i, RECT* out) {
+        if (!list || !out || i < 0 || i >= Count())
+            return FALSE;
+        ScrollIntoView(i);
         RECT c{};
         GetClientRect(list, &c);
         POINT a{kListFrame, kListFrame + (i - listTop) * itemH};
@@ -308,6 +454,7 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONDOWN: cb->ListDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
         case WM_MOUSEMOVE: cb->ListMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
         case WM_LBUTTONUP: cb->ListUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
+        case WM_MOUSEWHEEL: cb->Wheel(GET_WHEEL_DELTA_WPARAM(wp)); return 0;
         case WM_CAPTURECHANGED:
             // Something else took the stylus (a dialog, a menu): the list goes away.
             if (reinterpret_cast<HWND>(lp) != hwnd)
@@ -371,6 +518,31 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_LBUTTONUP:
             cb->pressed = false;
+            cb->Invalidate();
+            return 0;
+        case WM_GETDLGCODE: {
+            // Its own keys: arrows and letters; Enter and Escape too while its list is open.
+            auto* m = reinterpret_cast<const MSG*>(lp);
+            LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+            if (cb->list && m && m->message == WM_KEYDOWN &&
+                (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+                code |= DLGC_WANTMESSAGE;
+            return code;
+        }
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (cb->Key(wp))
+                return 0;
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_CHAR: cb->Type(char16_t(wp)); return 0;
+        case WM_MOUSEWHEEL:
+            if (!cb->list)
+                return DefWindowProcW(hwnd, msg, wp, lp);
+            cb->Wheel(GET_WHEEL_DELTA_WPARAM(wp));
+            return 0;
+        case WM_SETFOCUS: cb->Invalidate(); return 0;
+        case WM_KILLFOCUS:
+            cb->Close(-1);
             cb->Invalidate();
             return 0;
         case WM_GETTEXTLENGTH:
