@@ -35,6 +35,7 @@ struct Bar {
     std::vector<BarButton> buttons;
     int pressed = -1;
     bool tracking = false;
+    bool keyboard = false; // a menu of the bar is open and the keyboard drives it
 };
 std::map<HWND, Bar>& Bars() {
     static auto* m = new std::map<HWND, Bar>;
@@ -70,6 +71,62 @@ void Press(HWND hwnd, Bar& bar, int index) {
     if (bar.pressed != index) {
         bar.pressed = index;
         InvalidateRect(hwnd, nullptr, TRUE);
+    }
+}
+
+// The pop-up menu of a button; null for a plain button.
+HMENU MenuOf(const Bar& bar, int i) {
+    const BarButton& b = bar.buttons[size_t(i)];
+    return (b.style & TBSTYLE_DROPDOWN) ? GetSubMenu(bar.menu, b.popupIndex) : nullptr;
+}
+
+// The button with a menu whose caption begins with letter (any case); the first button
+// with a menu for letter 0; -1 when there is none.
+int MenuButtonFor(const Bar& bar, WCHAR letter) {
+    auto fold = [](WCHAR c) { return (c >= u'a' && c <= u'z') ? WCHAR(c - 32) : c; };
+    for (size_t i = 0; i < bar.buttons.size(); ++i) {
+        const std::u16string& caption = bar.buttons[i].caption;
+        if (MenuOf(bar, int(i)) &&
+            (letter == 0 || (!caption.empty() && fold(caption[0]) == fold(letter))))
+            return int(i);
+    }
+    return -1;
+}
+
+// Opens the menu of button i above it, the button pressed while it is open; Left and Right
+// in it go on to the menu of the button beside it, round the bar.
+void TrackMenus(HWND hwnd, int i, bool keyboard) {
+    MENUBARTRACK_TW track{keyboard, 0};
+    for (;;) {
+        auto it = Bars().find(hwnd);
+        if (it == Bars().end())
+            return;
+        Bar& bar = it->second;
+        bar.keyboard = track.keyboard;
+        Press(hwnd, bar, i);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        POINT p{bar.buttons[size_t(i)].rect.left, 0};
+        ClientToScreen(hwnd, &p);
+        TrackPopupMenuEx(MenuOf(bar, i), TPM_LEFTALIGN | TPM_BOTTOMALIGN, p.x, p.y, bar.owner,
+                         &track);
+        it = Bars().find(hwnd); // the bar may have gone with its window meanwhile
+        if (it == Bars().end())
+            return;
+        int n = int(it->second.buttons.size());
+        int next = i;
+        for (int k = 0; track.moved != 0 && k < n; ++k) {
+            next = ((next + track.moved) % n + n) % n;
+            if (MenuOf(it->second, next))
+                break;
+        }
+        if (track.moved == 0 || next == i) {
+            it->second.keyboard = false;
+            Press(hwnd, it->second, -1);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return;
+        }
+        track.keyboard = TRUE; // only keys move across
+        i = next;
     }
 }
 
@@ -114,23 +171,25 @@ LRESULT CALLBACK_Bar(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 Press(hwnd, bar, -1);
                 return 0;
             }
-            BarButton b = bar.buttons[size_t(i)];
-            HWND owner = bar.owner;
-            HMENU sub = (b.style & TBSTYLE_DROPDOWN) ? GetSubMenu(bar.menu, b.popupIndex) : nullptr;
-            if (sub) {
-                // The button stays pressed while its menu is open above it.
-                Press(hwnd, bar, i);
-                POINT p{b.rect.left, 0};
-                ClientToScreen(hwnd, &p);
-                TrackPopupMenuEx(sub, TPM_LEFTALIGN | TPM_BOTTOMALIGN, p.x, p.y, owner, nullptr);
-                auto again = Bars().find(hwnd);
-                if (again != Bars().end())
-                    Press(hwnd, again->second, -1);
+            if (MenuOf(bar, i)) {
+                TrackMenus(hwnd, i, false);
             } else {
                 Press(hwnd, bar, -1);
-                PostMessageW(owner, WM_COMMAND, MAKEWPARAM(b.command, 0), 0);
+                PostMessageW(bar.owner, WM_COMMAND, MAKEWPARAM(bar.buttons[size_t(i)].command, 0),
+                             0);
             }
             return 0;
+        }
+        case WM_SYSCOMMAND: {
+            // F10 or Alt (letter 0) opens the first menu, Alt+letter the menu whose caption
+            // begins with it.
+            if ((wp & 0xFFF0) != SC_KEYMENU || it == Bars().end() || it->second.tracking)
+                return 0;
+            int i = MenuButtonFor(it->second, WCHAR(lp));
+            if (i < 0)
+                return 0;
+            TrackMenus(hwnd, i, true);
+            return 1;
         }
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
@@ -158,8 +217,15 @@ LRESULT CALLBACK_Bar(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                     }
                     SetTextColor(dc, down ? RGB(255, 255, 255) : RGB(0, 0, 0));
                     RECT tr = b.rect;
-                    DrawTextW(dc, b.caption.c_str(), -1, &tr,
-                              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                    // The access letters show while the keyboard drives the menus.
+                    if (it->second.keyboard) {
+                        std::u16string shown = u"&" + b.caption;
+                        DrawTextW(dc, shown.c_str(), -1, &tr,
+                                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                    } else {
+                        DrawTextW(dc, b.caption.c_str(), -1, &tr,
+                                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                    }
                 }
                 SelectObject(dc, of);
             }

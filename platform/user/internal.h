@@ -224,6 +224,8 @@ struct MenuItemData {
     HMENU popup = nullptr;
 };
 const std::vector<MenuItemData>* MenuItems(HMENU menu);
+// A menu text with its access letter (the first) marked for underlining ("&File").
+std::u16string AccessMarked(const std::u16string& text);
 LRESULT DialogWndProc(HWND, UINT, WPARAM, LPARAM);
 
 } // namespace tw_user

@@ -1,5 +1,7 @@
 // Menus: menu handles built from templates or by hand, and pop-up menus tracked with
-// the stylus (nested pop-ups open beside their item; a pick posts WM_COMMAND).
+// the stylus and the keyboard (nested pop-ups open beside their item; a pick posts
+// WM_COMMAND). An item's access letter is its first letter, underlined while the keyboard
+// drives.
 #include "platform/user/internal.h"
 
 #include <algorithm>
@@ -66,6 +68,9 @@ struct Tracking {
     bool done = false;
     UINT_PTR picked = 0;
     bool stylusDown = false;
+    bool keyboard = false;          // the keyboard drives: access letters underlined
+    bool altAlone = false;          // Alt went down in the menu and nothing else since
+    MENUBARTRACK_TW* bar = nullptr; // one of a menu bar's menus
 };
 static Tracking* gTracking = nullptr;
 
@@ -112,6 +117,27 @@ static int ItemAt(HMENU menu, int y, RECT* itemRect, int width) {
         top += h;
     }
     return -1;
+}
+
+// The screen rectangle of an item of an open menu.
+static RECT ItemScreenRect(size_t level, int item) {
+    const OpenMenu& om = gTracking->chain[level];
+    RECT w{};
+    GetWindowRect(om.window, &w);
+    RECT r{0, 0, w.right - w.left, 0};
+    const auto* items = MenuItems(om.menu);
+    int top = 1;
+    for (int i = 0; items && i < int(items->size()); ++i) {
+        int h = ((*items)[size_t(i)].flags & MF_SEPARATOR) ? kSeparatorH : kItemH;
+        if (i == item) {
+            r.top = top;
+            r.bottom = top + h;
+            break;
+        }
+        top += h;
+    }
+    OffsetRectBy(&r, w.left, w.top);
+    return r;
 }
 
 static HWND OpenMenuWindow(HMENU menu, int x, int y, bool bottomAlign) {
@@ -165,6 +191,25 @@ static void Highlight(size_t level, int item) {
     }
 }
 
+static int NextItem(HMENU menu, int from, int step);
+
+// Opens the sub-menu of item `item` of the menu at `level` beside the item (screen rect ir).
+static void OpenSubMenu(size_t level, int item, const RECT& ir, bool lightFirst) {
+    const MenuItemData& it = (*MenuItems(gTracking->chain[level].menu))[size_t(item)];
+    CloseFrom(level + 1);
+    SIZE s = MenuSize(it.popup);
+    int x = ir.right - 4;
+    if (x + s.cx > kScreenW)
+        x = std::max<int>(0, ir.left - s.cx + 4);
+    Highlight(level, item);
+    HWND sub = OpenMenuWindow(it.popup, x, ir.top, false);
+    if (!sub)
+        return;
+    gTracking->chain.push_back(OpenMenu{it.popup, sub, -1});
+    if (lightFirst)
+        Highlight(level + 1, NextItem(it.popup, -1, 1));
+}
+
 static void OnStylus(UINT msg, HWND hwnd, LPARAM lp) {
     if (!gTracking)
         return;
@@ -195,19 +240,135 @@ static void OnStylus(UINT msg, HWND hwnd, LPARAM lp) {
     if (it.flags & MF_GRAYED)
         return;
     if (it.flags & MF_POPUP) {
-        CloseFrom(level + 1);
-        SIZE s = MenuSize(it.popup);
-        int x = ir.right - 4;
-        if (x + s.cx > kScreenW)
-            x = std::max<int>(0, ir.left - s.cx + 4);
-        HWND sub = OpenMenuWindow(it.popup, x, ir.top, false);
-        if (sub)
-            gTracking->chain.push_back(OpenMenu{it.popup, sub, -1});
-        Highlight(level, item);
+        OpenSubMenu(level, item, ir, false);
         return;
     }
     gTracking->picked = it.id;
     gTracking->done = true;
+}
+
+// ---- The keyboard ----------------------------------------------------------------------
+
+static bool Selectable(const MenuItemData& it) {
+    return !(it.flags & MF_SEPARATOR);
+}
+
+// The next item from `from` in direction step (+1 or -1), wrapping, over separators.
+static int NextItem(HMENU menu, int from, int step) {
+    const auto* items = MenuItems(menu);
+    int n = items ? int(items->size()) : 0;
+    if (n == 0)
+        return -1;
+    int i = from < 0 ? (step > 0 ? -1 : n) : from;
+    for (int k = 0; k < n; ++k) {
+        i = ((i + step) % n + n) % n;
+        if (Selectable((*items)[size_t(i)]))
+            return i;
+    }
+    return -1;
+}
+
+static char16_t FoldLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
+
+// The deepest menu's item `item`: a sub-menu opens with its first item lit, a command
+// is picked; a greyed item does nothing.
+static void Enter(size_t level, int item) {
+    const auto* items = MenuItems(gTracking->chain[level].menu);
+    if (!items || item < 0 || item >= int(items->size()))
+        return;
+    const MenuItemData& it = (*items)[size_t(item)];
+    if (it.flags & MF_GRAYED)
+        return;
+    if (it.flags & MF_POPUP) {
+        OpenSubMenu(level, item, ItemScreenRect(level, item), true);
+        return;
+    }
+    gTracking->picked = it.id;
+    gTracking->done = true;
+}
+
+// The menu beside this one in the menu bar, when there is a bar.
+static bool MoveAcross(int step) {
+    if (!gTracking->bar)
+        return false;
+    gTracking->bar->moved = step;
+    gTracking->done = true;
+    return true;
+}
+
+static void OnKey(const MSG& m) {
+    Tracking& t = *gTracking;
+    bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+    bool up = m.message == WM_KEYUP || m.message == WM_SYSKEYUP;
+    if (up && m.wParam == VK_MENU && t.altAlone) {
+        t.done = true; // Alt pressed and let go on its own closes the menu
+        return;
+    }
+    if (!down)
+        return;
+    t.altAlone = m.wParam == VK_MENU;
+    if (m.wParam == VK_MENU || m.wParam == VK_SHIFT || m.wParam == VK_CONTROL)
+        return;
+    if (!t.keyboard) {
+        t.keyboard = true;
+        for (auto& om : t.chain)
+            InvalidateRect(om.window, nullptr, TRUE);
+    }
+    size_t level = t.chain.size() - 1;
+    OpenMenu& om = t.chain[level];
+    switch (m.wParam) {
+        case VK_UP:
+        case VK_DOWN:
+            Highlight(level, NextItem(om.menu, om.highlighted, m.wParam == VK_DOWN ? 1 : -1));
+            return;
+        case VK_HOME: Highlight(level, NextItem(om.menu, -1, 1)); return;
+        case VK_END: Highlight(level, NextItem(om.menu, -1, -1)); return;
+        case VK_RIGHT: {
+            const auto* items = MenuItems(om.menu);
+            if (items && om.highlighted >= 0 && ((*items)[size_t(om.highlighted)].flags & MF_POPUP))
+                Enter(level, om.highlighted);
+            else
+                MoveAcross(1);
+            return;
+        }
+        case VK_LEFT:
+            if (level > 0)
+                CloseFrom(level);
+            else
+                MoveAcross(-1);
+            return;
+        case VK_ESCAPE:
+            if (level > 0)
+                CloseFrom(level);
+            else
+                t.done = true;
+            return;
+        case VK_F10: t.done = true; return;
+        case VK_RETURN: Enter(level, om.highlighted); return;
+        default: break;
+    }
+    // An access letter: the one item with it is entered; several are lit in turn.
+    if (!((m.wParam >= 'A' && m.wParam <= 'Z') || (m.wParam >= '0' && m.wParam <= '9')))
+        return;
+    const auto* items = MenuItems(om.menu);
+    if (!items)
+        return;
+    std::vector<int> matches;
+    int n = int(items->size());
+    for (int k = 1; k <= n; ++k) {
+        int i = (om.highlighted + k + n) % n;
+        const MenuItemData& it = (*items)[size_t(i)];
+        if (Selectable(it) && !it.text.empty() && FoldLetter(it.text[0]) == char16_t(m.wParam))
+            matches.push_back(i);
+    }
+    if (matches.size() == 1) {
+        Highlight(level, matches[0]);
+        Enter(level, matches[0]);
+    } else if (!matches.empty()) {
+        Highlight(level, matches[0]);
+    }
 }
 
 } // namespace tw_user
@@ -220,6 +381,32 @@ void OffsetRectBy(RECT* r, int dx, int dy) {
     r->right += dx;
     r->top += dy;
     r->bottom += dy;
+}
+
+std::u16string AccessMarked(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == 0)
+            out += u'&';
+        if (text[i] == u'&')
+            out += u'&';
+        out += text[i];
+    }
+    return out;
+}
+
+BOOL KeyMenu(HWND topLevel, WCHAR letter) {
+    if (gTracking)
+        return FALSE;
+    // The command bar that belongs to the window, shown with it.
+    std::vector<HWND> bars;
+    for (auto& [handle, w] : S().windows)
+        if (w->attached && w->owner == topLevel && EffectivelyVisible(w))
+            bars.push_back(w->hwnd);
+    for (HWND bar : bars)
+        if (SendMessageW(bar, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(letter)))
+            return TRUE;
+    return FALSE;
 }
 
 LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -272,8 +459,13 @@ LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                                  : hi                   ? RGB(255, 255, 255)
                                                         : RGB(0, 0, 0));
                 RECT tr{ir.left + kMenuPad, ir.top, ir.right - kMenuPad, ir.bottom};
-                DrawTextW(dc, it.text.c_str(), -1, &tr,
-                          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                if (gTracking && gTracking->keyboard) {
+                    std::u16string shown = AccessMarked(it.text);
+                    DrawTextW(dc, shown.c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+                } else {
+                    DrawTextW(dc, it.text.c_str(), -1, &tr,
+                              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                }
                 if (it.flags & MF_POPUP) {
                     // A small arrow: this item opens a further menu.
                     int cx = ir.right - 8, cy = (ir.top + ir.bottom) / 2;
@@ -355,19 +547,15 @@ HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
     return BuildMenu(t->items, t->count, 0);
 }
 
-namespace tw_user {
-BOOL KeyMenu(HWND topLevel, WCHAR letter) {
-    (void)topLevel;
-    (void)letter;
-    return FALSE;
-}
-} // namespace tw_user
-
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID params) {
-    (void)params;
     if (!MenuOf(menu) || gTracking)
         return FALSE;
     Tracking tracking;
+    tracking.bar = static_cast<MENUBARTRACK_TW*>(params);
+    if (tracking.bar) {
+        tracking.keyboard = tracking.bar->keyboard;
+        tracking.bar->moved = 0;
+    }
     gTracking = &tracking;
     HWND root = OpenMenuWindow(menu, x, y, (flags & TPM_BOTTOMALIGN) != 0);
     if (!root) {
@@ -375,6 +563,8 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID p
         return FALSE;
     }
     tracking.chain.push_back(OpenMenu{menu, root, -1});
+    if (tracking.keyboard)
+        Highlight(0, NextItem(menu, -1, 1));
     SetCapture(root);
     while (!tracking.done && !S().abortModal && Get(root)) {
         MSG m;
@@ -383,9 +573,16 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID p
             PostQuitMessage(int(m.wParam));
             break;
         }
+        // Keys belong to the menu while it is open, whichever window has the focus.
+        if (IsKeyMessage(m.message)) {
+            OnKey(m);
+            continue;
+        }
         if (m.hwnd || m.message)
             DispatchMessageW(&m);
     }
+    if (tracking.bar)
+        tracking.bar->keyboard = tracking.keyboard;
     UINT_PTR picked = tracking.picked;
     if (GetCapture() == root)
         ReleaseCapture();

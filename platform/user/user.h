@@ -451,8 +451,18 @@ BOOL DestroyMenu(HMENU menu);
 #define TPM_BOTTOMALIGN 0x0020
 #define TPM_RETURNCMD 0x0100
 // Opens the pop-up at a screen point; a pick posts WM_COMMAND to owner (or returns it
-// with TPM_RETURNCMD). Runs its own loop until the menu closes.
+// with TPM_RETURNCMD). Runs its own loop until the menu closes. The keyboard drives it too:
+// Up/Down move through the items, Right or Enter opens a sub-menu, Left or Escape closes
+// one, Enter picks, an item's first letter picks it, Escape, F10 or Alt close the menu.
+// params: null, or a MENUBARTRACK_TW for one of a menu bar's menus.
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID params);
+// The layer's own: one menu of a menu bar (the command bar), tracked with its neighbours in
+// mind.
+struct MENUBARTRACK_TW {
+    BOOL keyboard; // in: opened from the keyboard (its first item lit); out: the keyboard
+                   // drove it (access letters underlined)
+    int moved;     // out: -1 or +1 when Left or Right asked for the menu beside it, else 0
+};
 
 // ---- Dialogs -------------------------------------------------------------------------
 // Runs the template as a modal dialog. An owner is disabled (it and its children take no
