@@ -104,13 +104,18 @@ struct ComboBox {
 
     // ---- The list ----------------------------------------------------------------------
 
+    // The rows the open list shows: as many as the template's height leaves under the field.
+    int ListRows() const {
+        int rows = std::max(1, (dropHeight - fieldH - 2) / itemH);
+        return std::max(1, std::min(rows, Count()));
+    }
+
     // The list's place on the screen: under the field, or above it when the screen has no
     // room below; as many rows as the template's height leaves under the field.
     RECT ListScreenRect() {
         RECT w{};
         GetWindowRect(hwnd, &w);
-        int rows = std::max(1, (dropHeight - fieldH - 2) / itemH);
-        listRows = std::max(1, std::min(rows, Count()));
+        listRows = ListRows();
         int h = listRows * itemH + 2;
         int screenH = GetSystemMetrics(SM_CYSCREEN);
         if (screenH <= 0)
@@ -298,7 +303,7 @@ struct ComboBox {
     // The item a key leads to from item `from` (-1: none yet), or -1 when it is no
     // moving key.
     int Step(WPARAM key, int from) const {
-        int last = Count() - 1, page = std::max(1, listRows - 1);
+        int last = Count() - 1, page = std::max(1, ListRows() - 1);
         if (last < 0)
             return -1;
         switch (key) {
@@ -348,7 +353,7 @@ struct ComboBox {
             return true;
         }
         if (toggle || key == VK_RETURN) {
-            Close(hot);
+            Close(hot != current ? hot : -1); // the chosen item again changes nothing
             return true;
         }
         if (key == VK_ESCAPE) {
