@@ -7,10 +7,11 @@
 namespace {
 
 // The calendar sits a little to the left of and beyond the window's edges, so that only
-// its own modal-frame border shows.
+// its own modal-frame border shows. It is a tab stop, as controls of a template are, so that
+// it has the focus when its window opens and the keys reach it.
 const DLGITEMTEMPLATEW CalendarItems[] = {
-    {MONTHCAL_CLASSW, u"", IDC_MONTH_CALENDAR, WS_CHILD | WS_VISIBLE, WS_EX_DLGMODALFRAME, -2, 0,
-     103, 90},
+    {MONTHCAL_CLASSW, u"", IDC_MONTH_CALENDAR, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+     WS_EX_DLGMODALFRAME, -2, 0, 103, 90},
 };
 
 const DLGTEMPLATEW CalendarTemplate = {
