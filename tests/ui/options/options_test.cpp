@@ -554,4 +554,58 @@ TEST_F(Options, HelpWithoutAViewerSaysNothing) {
     EXPECT_FALSE(desktop->Finished());
 }
 
+// ---- Options from the keyboard ---------------------------------------------------------------
+
+// Each row opens Options from the menu by keys, plays its keys and typed text ('...'), and
+// says what is stored afterwards.
+TEST_F(Options, KeysChooseAndSaveAsTapsDo) {
+    WriteRegistry();
+    StartProgram();
+    struct Case {
+        const char* keys;
+        int index;          // Index afterwards
+        const char* offset; // OffSet afterwards
+        int team;           // Team afterwards
+    } cases[] = {
+        // The focus starts on Save; Tab goes on to Cancel, the team and the zone list.
+        {"tab tab tab 'GMT+9 Y' shift+tab shift+tab shift+tab space", 60, "14", 0},
+        {"tab tab tab 'GMT+13' tab enter", 69, "18", 0}, // Tab wraps round to Save
+        {"tab tab 'Maple' shift+tab shift+tab space", 69, "18", 16},
+        {"tab tab tab up up tab space", 67, "17", 16},
+        // Escape closes the open list unchanged; Cancel saves nothing.
+        {"tab tab tab f4 down down escape tab enter", 67, "17", 16},
+        {"tab tab tab 'GMT-12' shift+tab shift+tab space", 67, "17", 16},
+    };
+    for (const Case& c : cases) {
+        Request({{"op", "key"}, {"key", "t"}, {"mods", {"alt"}}});
+        Request({{"op", "key"}, {"key", "enter"}, {"mods", json::array()}});
+        ASSERT_TRUE(desktop->Idle());
+        ASSERT_TRUE(WaitForWindow("TWK Options")) << c.keys;
+        std::istringstream in(c.keys);
+        std::string word;
+        while (in >> word) {
+            if (word.front() == '\'') {
+                std::string more;
+                while (word.back() != '\'' && in >> more)
+                    word += " " + more;
+                Request({{"op", "text"}, {"text", word.substr(1, word.size() - 2)}});
+            } else {
+                json mods = json::array();
+                size_t plus = word.find('+');
+                if (plus != std::string::npos && plus + 1 < word.size()) {
+                    mods.push_back(word.substr(0, plus));
+                    word.erase(0, plus + 1);
+                }
+                Request({{"op", "key"}, {"key", word}, {"mods", mods}});
+            }
+            ASSERT_TRUE(desktop->Idle());
+        }
+        EXPECT_TRUE(Windows("TWK Options").empty()) << c.keys << ": the dialog ended";
+        Stored st = ReadStored();
+        EXPECT_EQ(st.index, DWORD(c.index)) << c.keys;
+        EXPECT_EQ(st.offset, c.offset) << c.keys;
+        EXPECT_EQ(st.team, DWORD(c.team)) << c.keys;
+    }
+}
+
 } // namespace
