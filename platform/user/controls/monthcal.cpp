@@ -137,7 +137,7 @@ struct MonthCal {
         int wy = TextWidth(dc, YearText());
         SelectObject(dc, old);
         DeleteDC(dc);
-        const int arrowW = 9, gap = 2;
+        const int arrowW = 11, gap = 2;
         int total = wm + ws + wy + (yearArrows ? gap + arrowW : 0);
         int x = (g.title.right - total) / 2;
         int top = g.title.top, bottom = g.title.bottom, mid = (top + bottom) / 2;
@@ -145,7 +145,7 @@ struct MonthCal {
         t.month = RECT{x, top, x + wm, bottom};
         t.year = RECT{x + wm + ws, top, x + wm + ws + wy, bottom};
         int ax = int(t.year.right) + gap;
-        t.up = RECT{ax, top + 1, ax + arrowW, mid};
+        t.up = RECT{ax, top + 1, ax + arrowW, mid + 1};
         t.down = RECT{ax, mid, ax + arrowW, bottom - 1};
         return t;
     }
@@ -228,8 +228,10 @@ struct MonthCal {
         DrawTextW(dc, year.c_str(), int(year.size()), &tp.year,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         if (yearArrows) {
-            RaisedBox(dc, tp.up);
-            RaisedBox(dc, tp.down);
+            for (const RECT* r : {&tp.up, &tp.down}) {
+                RaisedBox(dc, *r);
+                Frame(dc, *r, kShadow);
+            }
             DrawArrow(dc, tp.up, Arrow::Up, kText);
             DrawArrow(dc, tp.down, Arrow::Down, kText);
         }
@@ -487,10 +489,12 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 mc->press = MonthCal::None;
             return 0;
         case WM_GETDLGCODE: {
-            // The arrows and the other keys are the calendar's own, and so is Enter: a pick.
+            // The arrows and the other keys are the calendar's own, and so are Enter (a pick)
+            // and Page Up/Down with Ctrl (a year), which a dialog would take for itself.
             auto* m = reinterpret_cast<const MSG*>(lp);
             LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-            if (m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN)
+            if (m && m->message == WM_KEYDOWN &&
+                (m->wParam == VK_RETURN || m->wParam == VK_PRIOR || m->wParam == VK_NEXT))
                 code |= DLGC_WANTMESSAGE;
             return code;
         }

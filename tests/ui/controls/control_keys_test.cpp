@@ -313,7 +313,7 @@ TEST_F(ControlKeys, WheelScrollsTheOpenListThreeRowsANotch) {
 // ---- Month calendar ------------------------------------------------------------------
 
 std::string Text(const SYSTEMTIME& st) {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%02u/%02u/%04u", st.wMonth, st.wDay, st.wYear);
     return buf;
 }

@@ -561,27 +561,9 @@ TEST_F(Options, HelpWithoutAViewerSaysNothing) {
 TEST_F(Options, KeysChooseAndSaveAsTapsDo) {
     WriteRegistry();
     StartProgram();
-    struct Case {
-        const char* keys;
-        int index;          // Index afterwards
-        const char* offset; // OffSet afterwards
-        int team;           // Team afterwards
-    } cases[] = {
-        // The focus starts on Save; Tab goes on to Cancel, the team and the zone list.
-        {"tab tab tab 'GMT+9 Y' shift+tab shift+tab shift+tab space", 60, "14", 0},
-        {"tab tab tab 'GMT+13' tab enter", 69, "18", 0}, // Tab wraps round to Save
-        {"tab tab 'Maple' shift+tab shift+tab space", 69, "18", 16},
-        {"tab tab tab up up tab space", 67, "17", 16},
-        // Escape closes the open list unchanged; Cancel saves nothing.
-        {"tab tab tab f4 down down escape tab enter", 67, "17", 16},
-        {"tab tab tab 'GMT-12' shift+tab shift+tab space", 67, "17", 16},
-    };
-    for (const Case& c : cases) {
-        Request({{"op", "key"}, {"key", "t"}, {"mods", {"alt"}}});
-        Request({{"op", "key"}, {"key", "enter"}, {"mods", json::array()}});
-        ASSERT_TRUE(desktop->Idle());
-        ASSERT_TRUE(WaitForWindow("TWK Options")) << c.keys;
-        std::istringstream in(c.keys);
+    // Keys by name, with "shift+" or "alt+" in front for a key held with it; text in quotes.
+    auto play = [&](const std::string& keys) {
+        std::istringstream in(keys);
         std::string word;
         while (in >> word) {
             if (word.front() == '\'') {
@@ -600,12 +582,44 @@ TEST_F(Options, KeysChooseAndSaveAsTapsDo) {
             }
             ASSERT_TRUE(desktop->Idle());
         }
+    };
+    struct Case {
+        const char* keys;   // played once Tools > Options is open
+        int index;          // Index afterwards
+        const char* offset; // OffSet afterwards
+        int team;           // Team afterwards
+    } cases[] = {
+        // The focus starts on Save; Tab goes on to Cancel, the team and the zone list.
+        {"tab tab tab 'GMT+9 Y' shift+tab shift+tab shift+tab space", 60, "14", 0},
+        {"tab tab tab 'GMT+13' tab enter", 69, "18", 0}, // Tab wraps round to Save
+        {"tab tab 'Maple' shift+tab shift+tab space", 69, "18", 16},
+        {"tab tab tab up up tab space", 67, "17", 16},
+        // Escape closes the open list unchanged; Cancel saves nothing.
+        {"tab tab tab f4 down down escape tab enter", 67, "17", 16},
+        {"tab tab tab 'GMT-12' shift+tab shift+tab space", 67, "17", 16},
+    };
+    for (const Case& c : cases) {
+        play("alt+t enter");
+        ASSERT_TRUE(WaitForWindow("TWK Options")) << c.keys;
+        play(c.keys);
         EXPECT_TRUE(Windows("TWK Options").empty()) << c.keys << ": the dialog ended";
         Stored st = ReadStored();
         EXPECT_EQ(st.index, DWORD(c.index)) << c.keys;
         EXPECT_EQ(st.offset, c.offset) << c.keys;
         EXPECT_EQ(st.team, DWORD(c.team)) << c.keys;
     }
+
+    // The focus cue on the zone drop-down, closed and with its list open.
+    play("alt+t enter tab tab tab");
+    Request(
+        {{"op", "screenshot"}, {"path", std::string(TW_BINARY_DIR) + "/options-zone-focus.png"}});
+    EXPECT_EQ(Control("TWK Options", IDC_TIME_ZONE_COMBO)["focus"], true);
+    play("f4 down");
+    Request({{"op", "screenshot"},
+             {"path", std::string(TW_BINARY_DIR) + "/options-zone-list-focus.png"}});
+    play("escape shift+tab shift+tab space");
+    EXPECT_TRUE(Windows("TWK Options").empty());
+    EXPECT_EQ(ReadStored().index, 67u);
 }
 
 } // namespace

@@ -181,8 +181,9 @@ TEST(CalendarPopupKeys, EnterOrSpaceSetsTheDayAsATapDoes) {
         HWND popup = Popup(program);
         ASSERT_NE(popup, nullptr) << c.keys;
         Keys(program, c.keys);
-        if (*c.selected)
+        if (*c.selected) {
             EXPECT_EQ(Selection(program, popup), c.selected) << c.keys;
+        }
         EXPECT_EQ(DayText(program), c.day) << c.keys;
         EXPECT_EQ(program.Cells(IDC_TODAY_LIST), c.games) << c.keys;
         EXPECT_EQ(Visible(program, Popup(program)), c.shown) << c.keys;
