@@ -1,6 +1,7 @@
 // The drop-down and the month calendar driven by the keyboard and the wheel: key strokes
 // and typed text go in as the desktop gives them (queued, then delivered to the focused
 // control), and each table row says what the control then holds and what its parent heard.
+#include "fixture.h"
 #include "platform/user/commctrl.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,6 @@
 #include <vector>
 
 namespace {
-
-// "Today" is Thursday 11 December 2003; the milliseconds move only when a test says so.
-struct StillClock : Clock {
-    uint64_t now = 5000;
-    uint64_t NowMs() override { return now; }
-    void LocalTime(SYSTEMTIME* st) override {
-        *st = SYSTEMTIME{};
-        st->wYear = 2003;
-        st->wMonth = 12;
-        st->wDay = 11;
-        st->wDayOfWeek = 4;
-    }
-};
 
 // What the parent heard, in order: drop-down notifications by code, month calendar
 // notifications with the day they carry.
@@ -76,7 +64,7 @@ UINT KeyCode(const std::string& name) {
 
 // Plays a sequence such as "F4 Down Ctrl+PgDn 'Ma' Enter": keys by name with Ctrl+/Alt+,
 // text in quotes; "..." is a pause longer than typing goes on for.
-void Play(StillClock& clock, const std::string& keys) {
+void Play(FixedClock& clock, const std::string& keys) {
     std::istringstream in(keys);
     std::string word;
     while (in >> word) {
@@ -128,18 +116,13 @@ const LPCWSTR kTeams[] = {u"Avalanche", u"Blackhawks",  u"Blue Jackets", u"Blues
 
 class ControlKeys : public ::testing::Test {
   protected:
-    StillClock clock;
+    FixedClock clock;
     HWND parent = nullptr;
 
     void SetUp() override {
         SetClock(&clock);
         InitCommonControls();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = KeysParentProc;
-        wc.lpszClassName = u"ControlKeysParent";
-        RegisterClassW(&wc); // once per process; a second time fails harmlessly
-        parent = CreateWindowExW(0, u"ControlKeysParent", u"Keys", WS_POPUP | WS_VISIBLE, 0, 26,
-                                 240, 268, nullptr, nullptr, nullptr, nullptr);
+        parent = MakeParent(u"ControlKeysParent", KeysParentProc);
         ASSERT_NE(parent, nullptr);
         SetForegroundWindow(parent);
         g_heard.clear();

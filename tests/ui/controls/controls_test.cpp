@@ -1,5 +1,6 @@
 // The common controls in a window of their own, driven by the stylus messages a tap
 // gives them, checked by what they tell their parent and what they answer.
+#include "fixture.h"
 #include "platform/user/commctrl.h"
 
 #include <gtest/gtest.h>
@@ -8,20 +9,6 @@
 #include <vector>
 
 namespace {
-
-// A fixed day, so that "today" is the same on every run.
-struct FixedClock : Clock {
-    uint64_t now = 1000;
-    uint64_t NowMs() override { return now; }
-    void LocalTime(SYSTEMTIME* st) override {
-        *st = SYSTEMTIME{};
-        st->wYear = 2003;
-        st->wMonth = 12;
-        st->wDay = 11;
-        st->wDayOfWeek = 4;
-        st->wHour = 9;
-    }
-};
 
 // What the parent heard: WM_NOTIFY codes and WM_COMMAND notification codes.
 struct Heard {
@@ -89,12 +76,7 @@ class Controls : public ::testing::Test {
     void SetUp() override {
         SetClock(&clock);
         InitCommonControls();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = u"ControlsTestParent";
-        RegisterClassW(&wc); // once per process; a second time fails harmlessly
-        parent = CreateWindowExW(0, u"ControlsTestParent", u"Controls", WS_POPUP | WS_VISIBLE, 0,
-                                 26, 240, 268, nullptr, nullptr, nullptr, nullptr);
+        parent = MakeParent(u"ControlsTestParent", ParentProc);
         ASSERT_NE(parent, nullptr);
         g_heard.clear();
     }

@@ -142,6 +142,27 @@ void Program::Command(int id) {
     Act(R"({"op":"command","window":"Tarnwick","id":)" + std::to_string(id) + "}");
 }
 
+std::string DayText(Program& program) {
+    std::string text;
+    program.OnUi([&] { text = Utf8(CurrentDayText); });
+    return text;
+}
+
+std::string Selection(Program& program, HWND window) {
+    SYSTEMTIME date = {};
+    program.OnUi(
+        [&] { SendDlgItemMessageW(window, IDC_MONTH_CALENDAR, MCM_GETCURSEL, 0, (LPARAM)&date); });
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02u/%02u/%04u", date.wMonth, date.wDay, date.wYear);
+    return text;
+}
+
+bool Visible(Program& program, HWND window) {
+    BOOL shown = FALSE;
+    program.OnUi([&] { shown = window && IsWindowVisible(window); });
+    return shown != FALSE;
+}
+
 void Program::Screenshot(const std::string& path) {
     desktop_->Request(R"({"op":"screenshot","path":")" + path + "\"}");
 }

@@ -50,5 +50,10 @@ class Program {
 
 std::string Utf8(LPCWSTR text);
 long long Handle(HWND window);
+// The Today tab's day as its label shows it, "MM/dd/yyyy".
+std::string DayText(Program& program);
+// The day selected in a calendar window's month calendar, "MM/dd/yyyy".
+std::string Selection(Program& program, HWND window);
+bool Visible(Program& program, HWND window);
 
 } // namespace viewstest

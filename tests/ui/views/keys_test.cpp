@@ -12,9 +12,12 @@
 #include "res/resource.h"
 #include "views/views.h"
 
+using viewstest::DayText;
 using viewstest::Files;
 using viewstest::Program;
 using viewstest::Rows;
+using viewstest::Selection;
+using viewstest::Visible;
 
 namespace {
 
@@ -50,27 +53,6 @@ void Keys(Program& program, const std::string& keys) {
         }
         program.Act(R"({"op":"key","key":)" + Quote(word) + R"(,"mods":[)" + mods + "]}");
     }
-}
-
-std::string DayText(Program& program) {
-    std::string text;
-    program.OnUi([&] { text = viewstest::Utf8(CurrentDayText); });
-    return text;
-}
-
-std::string Selection(Program& program, HWND window) {
-    SYSTEMTIME date = {};
-    program.OnUi(
-        [&] { SendDlgItemMessageW(window, IDC_MONTH_CALENDAR, MCM_GETCURSEL, 0, (LPARAM)&date); });
-    char text[32];
-    std::snprintf(text, sizeof(text), "%02u/%02u/%04u", date.wMonth, date.wDay, date.wYear);
-    return text;
-}
-
-bool Visible(Program& program, HWND window) {
-    BOOL shown = FALSE;
-    program.OnUi([&] { shown = window && IsWindowVisible(window); });
-    return shown != FALSE;
 }
 
 HWND Popup(Program& program) {
@@ -216,9 +198,12 @@ TEST(ToolsCalendarKeys, MovesItsOwnDayOnlyAndListsMonthsAndSteps) {
         const char* keys;
         const char* selected;
     } cases[] = {
-        {"down down", "01/24/2004"}, {"enter", "01/24/2004"}, // a pick here is the calendar's own
-                                                              // affair
-        {"end space", "01/31/2004"}, {"pagedown", "02/29/2004"}, {"ctrl+pagedown", "02/28/2005"},
+        {"down down", "01/24/2004"},
+        {"enter", "01/24/2004"}, // a pick here is the calendar's own
+                                 // affair
+        {"end space", "01/31/2004"},
+        {"pagedown", "02/29/2004"},
+        {"ctrl+pagedown", "02/28/2005"},
     };
     for (const Case& c : cases) {
         Keys(program, c.keys);

@@ -12,9 +12,12 @@
 #include "res/resource.h"
 #include "views/views.h"
 
+using viewstest::DayText;
 using viewstest::Files;
 using viewstest::Program;
 using viewstest::Rows;
+using viewstest::Selection;
+using viewstest::Visible;
 
 namespace {
 
@@ -55,12 +58,6 @@ const std::vector<std::string> Cole = {"9", "Carl Cole", "LW", "5-11", "185"};
 const std::vector<std::string> Short = {"22", "Short Line", "", "", ""};
 
 const Rows NoGames = {{"No games scheduled.", ""}};
-
-std::string DayText(Program& program) {
-    std::string text;
-    program.OnUi([&] { text = viewstest::Utf8(CurrentDayText); });
-    return text;
-}
 
 double Day(WORD year, WORD month, WORD day) {
     SYSTEMTIME date = {};
@@ -297,21 +294,6 @@ void ScrollMonth(HWND window, WORD year, WORD month) {
     change.stSelStart.wDay = 1;
     change.stSelEnd = change.stSelStart;
     SendMessageW(window, WM_NOTIFY, IDC_MONTH_CALENDAR, (LPARAM)&change);
-}
-
-std::string Selection(Program& program, HWND window) {
-    SYSTEMTIME date = {};
-    program.OnUi(
-        [&] { SendDlgItemMessageW(window, IDC_MONTH_CALENDAR, MCM_GETCURSEL, 0, (LPARAM)&date); });
-    char text[32];
-    std::snprintf(text, sizeof(text), "%02u/%02u/%04u", date.wMonth, date.wDay, date.wYear);
-    return text;
-}
-
-bool Visible(Program& program, HWND window) {
-    BOOL shown = FALSE;
-    program.OnUi([&] { shown = IsWindowVisible(window); });
-    return shown != FALSE;
 }
 
 } // namespace
