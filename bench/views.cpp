@@ -1,5 +1,7 @@
 // The views' scans over the bundled season and rosters: a team's schedule, the Today view
-// of the season's last day (the longest scan), and sorting a full team's roster.
+// of the season's last day (the longest scan), and sorting a full team's roster; the same
+// scans over a season a hundred times as long, and the sort of rosters of 24, 240 and
+// 2,400 players.
 #include <benchmark/benchmark.h>
 
 #include "app/app.h"
@@ -92,5 +94,108 @@ void BM_SortRosterFullTeam(benchmark::State& state) {
         (double)SendDlgItemMessageW(window, IDC_ROSTER_LIST, LVM_GETITEMCOUNT, 0, 0);
 }
 BENCHMARK(BM_SortRosterFullTeam)->Unit(benchmark::kMicrosecond);
+
+// A roster view of Arg players with made-up names, numbers and sizes, sorted by name in
+// turns ascending and descending.
+void BM_SortRosterRows(benchmark::State& state) {
+    HWND window = MakeWindow();
+    HWND list = GetDlgItem(window, IDC_ROSTER_LIST);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int row = 0; row < state.range(0); row++) {
+        WCHAR number[8], name[16], height[8], weight[8];
+        FormatDecimal(number, 8, (long)next(99) + 1);
+        for (int k = 0; k < 10; k++) {
+            name[k] = (WCHAR)(k == 0 ? u'A' + next(26) : k == 5 ? u' ' : u'a' + next(26));
+        }
+        name[10] = 0;
+        height[0] = u'6';
+        height[1] = u'-';
+        FormatDecimal(height + 2, 6, (long)next(12));
+        FormatDecimal(weight, 8, 170 + (long)next(60));
+        AddRosterRow(window, number, name, row % 3 ? u"D" : u"C", height, weight);
+    }
+    for (auto _ : state) {
+        SortDescending = !SortDescending;
+        SortRoster(1);
+    }
+    state.counters["rows"] = (double)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+}
+BENCHMARK(BM_SortRosterRows)->Arg(24)->Arg(240)->Arg(2400)->Unit(benchmark::kMicrosecond);
+
+// The parts of the main window over the bundled season read a hundred times in a row:
+// 123,100 games.
+HWND MakeLongSeasonWindow() {
+    static HWND window = nullptr;
+    if (window) {
+        MainDialog = window;
+        return window;
+    }
+    InitCommonControls();
+    window = CreateWindowExW(0, WC_STATICW, u"bench", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr,
+                             nullptr, nullptr);
+    AddList(window, IDC_TAB_STRIP, 0);
+    AddList(window, IDC_SEASON_TABLE, 3);
+    AddList(window, IDC_SEASON_LIST, 3);
+    AddList(window, IDC_TEAM_SCHEDULE_LIST, 3);
+    AddList(window, IDC_TODAY_LIST, 2);
+    CreateWindowExW(0, WC_STATICW, u"", WS_CHILD, 0, 0, 100, 20, window,
+                    (HMENU)(INT_PTR)IDC_DATE_LABEL, nullptr, nullptr);
+    for (int copy = 0; copy < 100; copy++) {
+        LoadSeason(window, u"" TW_TEST_DATA "/Season.dat");
+    }
+    MainDialog = window;
+    return window;
+}
+
+void SetCurrentDay(int year, int month, int day) {
+    SYSTEMTIME date = {};
+    date.wYear = (WORD)year;
+    date.wMonth = (WORD)month;
+    date.wDay = (WORD)day;
+    SystemTimeToVariantTime(&date, &CurrentDay);
+}
+
+void BM_LongSeasonTeamSchedule(benchmark::State& state) {
+    HWND window = MakeLongSeasonWindow();
+    for (auto _ : state) {
+        ShowTeamSchedule(window, 4);
+    }
+    state.counters["games"] =
+        (double)SendDlgItemMessageW(window, IDC_SEASON_TABLE, LVM_GETITEMCOUNT, 0, 0);
+}
+BENCHMARK(BM_LongSeasonTeamSchedule)->Unit(benchmark::kMillisecond);
+
+void BM_LongSeasonToday(benchmark::State& state) {
+    HWND window = MakeLongSeasonWindow();
+    SetCurrentDay(2004, 4, 4);
+    RefreshDateLabel(window);
+    for (auto _ : state) {
+        ShowToday(window);
+    }
+    state.counters["rows"] =
+        (double)SendDlgItemMessageW(window, IDC_TODAY_LIST, LVM_GETITEMCOUNT, 0, 0);
+}
+BENCHMARK(BM_LongSeasonToday)->Unit(benchmark::kMillisecond);
+
+// The ">" and "<" buttons in turns around the season's last day, as the main window
+// handles them.
+void BM_LongSeasonDayButton(benchmark::State& state) {
+    HWND window = MakeLongSeasonWindow();
+    SetCurrentDay(2004, 4, 4);
+    double step = 1.0;
+    for (auto _ : state) {
+        CurrentDay = CurrentDay + step;
+        step = -step;
+        if (RefreshDateLabel(window)) {
+            ShowToday(window);
+        }
+    }
+}
+BENCHMARK(BM_LongSeasonDayButton)->Unit(benchmark::kMillisecond);
 
 } // namespace
