@@ -58,12 +58,7 @@ std::string FreeFamily(const std::string& face) {
     return it == map.end() ? face : it->second;
 }
 
-struct FileMatch {
-    std::string file;
-    int index = 0;
-    bool bold = false;   // the file's own weight is bold
-    bool italic = false; // the file is an italic or oblique face
-};
+using FileMatch = FontFileMatch;
 
 FileMatch MatchFile(const std::string& family, bool bold, bool italic) {
     static std::map<std::string, FileMatch> cache;
@@ -72,6 +67,10 @@ FileMatch MatchFile(const std::string& family, bool bold, bool italic) {
     if (it != cache.end())
         return it->second;
     FileMatch m;
+    if (KeptFontAnswer(key, &m)) {
+        cache[key] = m;
+        return m;
+    }
     static bool init = FcInit();
     if (init) {
         FcPattern* pat = FcPatternCreate();
@@ -98,6 +97,7 @@ FileMatch MatchFile(const std::string& family, bool bold, bool italic) {
         FcPatternDestroy(pat);
     }
     cache[key] = m;
+    KeepFontAnswer(key, m);
     return m;
 }
 
@@ -117,19 +117,29 @@ double CellPerEm(const FileMatch& m) {
     return ratio;
 }
 
-void Measure(FontFace* f) {
+} // namespace
+
+// From the glyphs' metrics alone: a glyph is rendered only when some text first draws it.
+void MeasureWidths(FontFace* f) {
+    if (f->measured)
+        return;
+    f->measured = true;
     int total = 0, n = 0, widest = 0;
     for (char32_t c = 0x20; c < 0x7F; c++) {
-        const Glyph& g = GlyphOf(f, c);
-        widest = std::max(widest, g.advance);
+        int minx, maxx, miny, maxy, advance = 0;
+        if (TTF_GlyphMetrics32(f->ttf, Uint32(c), &minx, &maxx, &miny, &maxy, &advance) != 0)
+            advance = 0;
+        widest = std::max(widest, advance);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            total += g.advance;
+            total += advance;
             n++;
         }
     }
     f->aveCharWidth = n ? (total + n / 2) / n : 0;
     f->maxCharWidth = widest;
 }
+
+namespace {
 
 // Coverage blended linearly looks thin and grey on the small white screen; lifting the
 // partial coverage keeps the edges smooth while the stems read as solid strokes.
@@ -201,7 +211,6 @@ FontFace* ResolveFont(int height, int weight, bool italic, bool underline, bool 
     f->weight = bold ? FW_BOLD : FW_NORMAL;
     f->underline = underline;
     f->strikeOut = strikeOut;
-    Measure(f.get());
     FontFace* out = f.get();
     faces[key] = std::move(f);
     return out;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -31,13 +32,28 @@ struct FontFace {
     int ascent = 0, descent = 0, height = 0; // height = the cell
     int weight = FW_NORMAL;
     bool underline = false, strikeOut = false;
+    bool measured = false; // the two widths below are known
     int aveCharWidth = 0, maxCharWidth = 0;
     std::array<Glyph, 256> latin;
     std::unordered_map<char32_t, Glyph> others;
 };
 const Glyph& GlyphOf(FontFace* face, char32_t ch);
+// The face's average and widest character, measured the first time they are asked for.
+void MeasureWidths(FontFace* face);
 FontFace* ResolveFont(int height, int weight, bool italic, bool underline, bool strikeOut,
                       LPCWSTR face);
+
+// The font file that fontconfig chose for a family, weight and slant.
+struct FontFileMatch {
+    std::string file;
+    int index = 0;
+    bool bold = false;   // the file's own weight is bold
+    bool italic = false; // the file is an italic or oblique face
+};
+// Answers kept from earlier runs (font_answers.cpp), by the caller's key: true and *out
+// filled when one is kept and still holds.
+bool KeptFontAnswer(const std::string& key, FontFileMatch* out);
+void KeepFontAnswer(const std::string& key, const FontFileMatch& match);
 
 enum class Kind { Font, Brush, Pen, Bitmap };
 struct Object {

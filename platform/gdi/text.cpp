@@ -336,6 +336,7 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
     tm->tmDescent = f->height - f->ascent;
     tm->tmInternalLeading = std::max(0, f->height - f->em);
     tm->tmExternalLeading = 0;
+    MeasureWidths(f);
     tm->tmAveCharWidth = f->aveCharWidth;
     tm->tmMaxCharWidth = f->maxCharWidth;
     tm->tmWeight = f->weight;
