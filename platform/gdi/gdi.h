@@ -161,5 +161,6 @@ struct SDL_Surface;
 SDL_Surface* SurfaceSdl(Surface* surface);
 // A device context that draws onto the surface; the caller deletes it with DeleteDC.
 HDC CreateSurfaceDC(Surface* surface);
-// Writes the surface as a PNG file; 1 on success.
+// Writes the surface as a PNG file; 1 on success, 0 when the file cannot be written or
+// the PNG library cannot be loaded.
 int SaveSurfacePng(Surface* surface, const char* path);

@@ -231,10 +231,19 @@ HDC CreateSurfaceDC(Surface* surface) {
         return nullptr;
     return reinterpret_cast<HDC>(NewDC(surface, false));
 }
+// The PNG writer comes from SDL_image, which only screenshots need: it is loaded the first
+// time one is taken, so that start-up does not pay for it and its image libraries.
 int SaveSurfacePng(Surface* surface, const char* path) {
     if (!surface || !path)
         return 0;
-    return IMG_SavePNG(surface->sdl, path) == 0 ? 1 : 0;
+    static decltype(&IMG_SavePNG) savePng = [] {
+        void* lib = SDL_LoadObject("libSDL2_image-2.0.so.0");
+        return lib ? reinterpret_cast<decltype(&IMG_SavePNG)>(SDL_LoadFunction(lib, "IMG_SavePNG"))
+                   : nullptr;
+    }();
+    if (!savePng)
+        return 0; // SDL_GetError() tells why
+    return savePng(surface->sdl, path) == 0 ? 1 : 0;
 }
 
 // ---- Objects -------------------------------------------------------------------------
