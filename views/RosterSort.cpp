@@ -8,6 +8,9 @@
 #include "res/resource.h"
 #include "views/ListRows.h"
 
+#include <cstring>
+#include <vector>
+
 using views::Cell;
 
 int LastSortColumn = -1;
@@ -39,14 +42,15 @@ void AddFromScratchRow(HWND dialog, HWND scratch, int row, int column) {
     AddRosterRow(dialog, cells[0], cells[1], cells[2], cells[3], cells[4]);
 }
 
-// A row whose tapped cell is empty has no key for the scratch list; it is carried over
-// from where the view held it before the sort.
-void AddUnkeyedRow(HWND dialog, HWND list, int row, int column) {
-    Cell c[RosterColumns];
-    ReadRosterRow(list, row, c);
-    if (c[column][0] == 0) {
-        AddRosterRow(dialog, c[0], c[1], c[2], c[3], c[4]);
-    }
+// A row whose tapped cell is empty has no key for the scratch list; it is kept aside and
+// put back where the view held it before the sort, after the sorted rows.
+struct UnkeyedRow {
+    Cell cells[RosterColumns];
+};
+
+void AddUnkeyedRow(HWND dialog, const UnkeyedRow& row) {
+    const Cell* c = row.cells;
+    AddRosterRow(dialog, c[0], c[1], c[2], c[3], c[4]);
 }
 
 } // namespace
@@ -84,9 +88,14 @@ void SortRoster(int column) {
     SendMessageW(scratch, LVM_DELETEALLITEMS, 0, 0);
 
     int rows = views::RowCount(list);
+    std::vector<UnkeyedRow> unkeyed;
     for (int row = 0; row < rows; row++) {
         Cell c[RosterColumns];
         ReadRosterRow(list, row, c);
+        if (c[column][0] == 0) {
+            unkeyed.emplace_back();
+            std::memcpy(unkeyed.back().cells, c, sizeof c);
+        }
         LPCWSTR moved[RosterColumns];
         moved[0] = c[column];
         int next = 1;
@@ -97,28 +106,25 @@ void SortRoster(int column) {
         }
         AddSortScratchRow(dialog, moved[0], moved[1], moved[2], moved[3], moved[4]);
     }
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
 
-    // The sorted rows are appended after the old ones, which are removed afterwards, so
-    // that rows without a key can be carried over in place: last when ascending, first
-    // when descending, the descending order being the ascending one read backwards.
+    // Rows without a key come last when ascending, first when descending, the descending
+    // order being the ascending one read backwards.
     int sorted = views::RowCount(scratch);
     if (!SortDescending) {
         for (int row = 0; row < sorted; row++) {
             AddFromScratchRow(dialog, scratch, row, column);
         }
-        for (int row = 0; row < rows; row++) {
-            AddUnkeyedRow(dialog, list, row, column);
+        for (const UnkeyedRow& row : unkeyed) {
+            AddUnkeyedRow(dialog, row);
         }
     } else {
-        for (int row = rows - 1; row >= 0; row--) {
-            AddUnkeyedRow(dialog, list, row, column);
+        for (auto it = unkeyed.rbegin(); it != unkeyed.rend(); ++it) {
+            AddUnkeyedRow(dialog, *it);
         }
         for (int row = sorted - 1; row >= 0; row--) {
             AddFromScratchRow(dialog, scratch, row, column);
         }
-    }
-    for (int row = 0; row < rows; row++) {
-        SendMessageW(list, LVM_DELETEITEM, 0, 0);
     }
     SendMessageW(scratch, LVM_DELETEALLITEMS, 0, 0);
 
