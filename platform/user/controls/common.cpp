@@ -93,7 +93,7 @@ char16_t Fold(char16_t c) {
 }
 } // namespace
 
-int CompareNoCase(const std::u16string& a, const std::u16string& b) {
+int CompareNoCase(std::u16string_view a, std::u16string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; i++) {
         char16_t x = Fold(a[i]), y = Fold(b[i]);
@@ -105,7 +105,7 @@ int CompareNoCase(const std::u16string& a, const std::u16string& b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-int CopyOut(const std::u16string& text, LPWSTR buffer, int cap) {
+int CopyOut(std::u16string_view text, LPWSTR buffer, int cap) {
     if (!buffer || cap <= 0)
         return 0;
     int n = std::min<int>(int(text.size()), cap - 1);

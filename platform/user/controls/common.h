@@ -6,6 +6,7 @@
 #include "platform/user/commctrl.h"
 
 #include <string>
+#include <string_view>
 
 namespace tw_controls {
 
@@ -47,11 +48,11 @@ void CommandParent(HWND hwnd, WORD code);
 
 // Case-insensitive comparison of two texts, as sorted lists order their items ("10"
 // before "9": digits are characters like any other).
-int CompareNoCase(const std::u16string& a, const std::u16string& b);
+int CompareNoCase(std::u16string_view a, std::u16string_view b);
 
 // Copies text into a caller's buffer of cap characters: at most cap - 1 of them, always
 // terminated; returns the characters copied.
-int CopyOut(const std::u16string& text, LPWSTR buffer, int cap);
+int CopyOut(std::u16string_view text, LPWSTR buffer, int cap);
 std::u16string TextOf(LPCWSTR text);
 
 // A vertical scroll bar over a list of rows: total rows, rows per page, the first row shown.

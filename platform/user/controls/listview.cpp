@@ -5,7 +5,9 @@
 #include "platform/user/controls/common.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace tw_controls {
@@ -19,9 +21,107 @@ struct Column {
 };
 
 struct Row {
-    std::vector<std::u16string> cells; // by subitem
+    uint32_t cells = 0; // the first of its cells in the list's CellStore
+    uint32_t count = 0; // cells by subitem, from 0
+    uint32_t room = 0;  // cells reserved from the first on
     LPARAM param = 0;
     UINT state = 0;
+};
+
+// The texts of a list's cells, kept together: a cell is a run of characters in one buffer,
+// a row's cells a run of cells in another, so that a row and its texts cost no allocation
+// of their own. Replaced texts and removed rows leave their runs behind; once those
+// outweigh the live ones, the live ones are copied together again.
+class CellStore {
+  public:
+    static std::u16string_view ViewOf(LPCWSTR text) {
+        if (!text || IS_INTRESOURCE(text))
+            return {};
+        return std::u16string_view(text);
+    }
+
+    // A row with room for a cell per subitem and its first cell set.
+    Row NewRow(int room, std::u16string_view first) {
+        Row r;
+        r.cells = uint32_t(cells_.size());
+        r.room = uint32_t(std::max(room, 1));
+        r.count = 1;
+        cells_.resize(cells_.size() + r.room);
+        Set(r, 0, first);
+        return r;
+    }
+
+    std::u16string_view Text(const Row& r, int subItem) const {
+        if (subItem < 0 || uint32_t(subItem) >= r.count)
+            return {};
+        const Run& c = cells_[r.cells + uint32_t(subItem)];
+        return std::u16string_view(chars_.data() + c.at, c.len);
+    }
+
+    void Set(Row& r, int subItem, std::u16string_view text) {
+        uint32_t k = uint32_t(subItem);
+        if (k >= r.room) { // more columns than when the row was made: the row's cells move
+            uint32_t first = uint32_t(cells_.size());
+            cells_.resize(cells_.size() + k + 1);
+            std::copy(cells_.begin() + r.cells, cells_.begin() + r.cells + r.count,
+                      cells_.begin() + first);
+            std::fill(cells_.begin() + r.cells, cells_.begin() + r.cells + r.room, Run{});
+            deadCells_ += r.room;
+            r.cells = first;
+            r.room = k + 1;
+        }
+        r.count = std::max(r.count, k + 1);
+        Run& c = cells_[r.cells + k];
+        deadChars_ += c.len;
+        c.at = uint32_t(chars_.size());
+        c.len = uint32_t(text.size());
+        chars_.append(text);
+    }
+
+    void Drop(const Row& r) {
+        for (uint32_t k = 0; k < r.count; k++)
+            deadChars_ += cells_[r.cells + k].len;
+        deadCells_ += r.room;
+    }
+
+    void Clear() {
+        cells_.clear();
+        chars_.clear();
+        deadCells_ = deadChars_ = 0;
+    }
+
+    // Copies the live runs together when the dead ones outweigh them.
+    void Reclaim(std::vector<Row>& rows) {
+        bool chars = deadChars_ > 4096 && 2 * deadChars_ > chars_.size();
+        bool cells = deadCells_ > 1024 && 2 * deadCells_ > cells_.size();
+        if (!chars && !cells)
+            return;
+        std::vector<Run> liveCells;
+        std::u16string liveChars;
+        liveCells.reserve(cells_.size() - deadCells_);
+        liveChars.reserve(chars_.size() - deadChars_);
+        for (Row& r : rows) {
+            uint32_t first = uint32_t(liveCells.size());
+            for (uint32_t k = 0; k < r.room; k++) {
+                Run c = cells_[r.cells + k];
+                Run moved{uint32_t(liveChars.size()), c.len};
+                liveChars.append(chars_, c.at, c.len);
+                liveCells.push_back(moved);
+            }
+            r.cells = first;
+        }
+        cells_.swap(liveCells);
+        chars_.swap(liveChars);
+        deadCells_ = deadChars_ = 0;
+    }
+
+  private:
+    struct Run {
+        uint32_t at = 0, len = 0;
+    };
+    std::vector<Run> cells_;
+    std::u16string chars_;
+    size_t deadCells_ = 0, deadChars_ = 0;
 };
 
 // The bar along the bottom edge when the columns are wider than the rows area. Counted in
@@ -128,6 +228,7 @@ struct ListView {
     int headerH = 17;
     std::vector<Column> cols;
     std::vector<Row> rows;
+    CellStore store;
     DWORD ex = 0;
     int top = 0;  // first row shown
     int left = 0; // first pixel column shown
@@ -264,16 +365,12 @@ struct ListView {
 
     // Where a sorted list puts a new first cell: after every row whose key is not greater
     // (not smaller, descending), so rows with equal keys keep the order they came in.
-    int SortedPosition(const std::u16string& key) const {
+    int SortedPosition(std::u16string_view key) const {
         DWORD st = Style();
         bool desc = (st & LVS_SORTDESCENDING) && !(st & LVS_SORTASCENDING);
-        auto first = [](const Row& r) -> const std::u16string& {
-            static const std::u16string empty;
-            return r.cells.empty() ? empty : r.cells[0];
-        };
         auto it = std::upper_bound(rows.begin(), rows.end(), key,
-                                   [&](const std::u16string& k, const Row& r) {
-                                       int c = CompareNoCase(k, first(r));
+                                   [&](std::u16string_view k, const Row& r) {
+                                       int c = CompareNoCase(k, store.Text(r, 0));
                                        return desc ? c > 0 : c < 0;
                                    });
         return int(it - rows.begin());
@@ -282,22 +379,21 @@ struct ListView {
     int InsertItem(const LVITEMW* item) {
         if (!item || item->iSubItem != 0)
             return -1;
-        Row row;
-        // Room for a cell per column at once: the other cells are set right after.
-        row.cells.reserve(size_t(SubItemLimit()));
-        row.cells.resize(1);
+        std::u16string_view text;
         if (item->mask & LVIF_TEXT)
-            row.cells[0] = TextOf(item->pszText);
-        if (item->mask & LVIF_PARAM)
-            row.param = item->lParam;
+            text = CellStore::ViewOf(item->pszText);
         int pos;
         if (Style() & (LVS_SORTASCENDING | LVS_SORTDESCENDING))
-            pos = SortedPosition(row.cells[0]);
+            pos = SortedPosition(text);
         else if (item->iItem < 0)
             return -1;
         else
             pos = std::min(item->iItem, Count());
-        rows.insert(rows.begin() + pos, std::move(row));
+        // Room for a cell per column at once: the other cells are set right after.
+        Row row = store.NewRow(SubItemLimit(), text);
+        if (item->mask & LVIF_PARAM)
+            row.param = item->lParam;
+        rows.insert(rows.begin() + pos, row);
         if (selected >= pos)
             selected++;
         if ((item->mask & LVIF_STATE) && (item->stateMask & item->state & LVIS_SELECTED))
@@ -309,27 +405,21 @@ struct ListView {
     BOOL SetText(int item, int subItem, LPCWSTR text) {
         if (item < 0 || item >= Count() || subItem < 0 || subItem >= SubItemLimit())
             return FALSE;
-        Row& r = rows[size_t(item)];
-        if (int(r.cells.size()) <= subItem)
-            r.cells.resize(size_t(subItem) + 1);
-        r.cells[size_t(subItem)] = TextOf(text);
+        store.Set(rows[size_t(item)], subItem, CellStore::ViewOf(text));
+        store.Reclaim(rows);
         Invalidate();
         return TRUE;
     }
 
-    const std::u16string& Cell(int item, int subItem) const {
-        static const std::u16string empty;
-        const Row& r = rows[size_t(item)];
-        if (subItem < 0 || subItem >= int(r.cells.size()))
-            return empty;
-        return r.cells[size_t(subItem)];
+    std::u16string_view Cell(int item, int subItem) const {
+        return store.Text(rows[size_t(item)], subItem);
     }
 
     int GetText(int item, LVITEMW* lv) const {
         if (!lv)
             return 0;
         if (item < 0 || item >= Count()) {
-            CopyOut(std::u16string(), lv->pszText, lv->cchTextMax);
+            CopyOut(std::u16string_view(), lv->pszText, lv->cchTextMax);
             return 0;
         }
         return CopyOut(Cell(item, lv->iSubItem), lv->pszText, lv->cchTextMax);
@@ -381,7 +471,9 @@ struct ListView {
     BOOL DeleteItem(int item) {
         if (item < 0 || item >= Count())
             return FALSE;
+        store.Drop(rows[size_t(item)]);
         rows.erase(rows.begin() + item);
+        store.Reclaim(rows);
         if (selected == item)
             selected = -1;
         else if (selected > item)
@@ -393,6 +485,7 @@ struct ListView {
 
     void DeleteAll() {
         rows.clear();
+        store.Clear();
         selected = -1;
         top = 0;
         ClampScroll();
@@ -471,13 +564,13 @@ struct ListView {
     static constexpr int kFirstMargin = 2;
     static constexpr int kMargin = 4;
 
-    void DrawCell(HDC dc, const std::u16string& text, int fmt, int left, int right, int y,
+    void DrawCell(HDC dc, std::u16string_view text, int fmt, int left, int right, int y,
                   bool first) {
         RECT r{left + (first ? kFirstMargin : kMargin), y, right - kMargin, y + rowH};
         if (r.right <= r.left || text.empty())
             return;
         UINT align = (fmt & LVCFMT_RIGHT) ? DT_RIGHT : (fmt & LVCFMT_CENTER) ? DT_CENTER : DT_LEFT;
-        DrawTextW(dc, text.c_str(), int(text.size()), &r,
+        DrawTextW(dc, text.data(), int(text.size()), &r,
                   align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
 
@@ -529,8 +622,7 @@ struct ListView {
                     continue;
                 bool lit = sel && (fullRow || k == 0);
                 SetTextColor(dc, lit ? kSelectionText : kText);
-                if (col.subItem >= 0 && col.subItem < int(row.cells.size()))
-                    DrawCell(dc, row.cells[size_t(col.subItem)], col.fmt, x, x + col.cx, y, k == 0);
+                DrawCell(dc, store.Text(row, col.subItem), col.fmt, x, x + col.cx, y, k == 0);
             }
         }
         if (ex & LVS_EX_GRIDLINES) {
