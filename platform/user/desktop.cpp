@@ -76,17 +76,17 @@ void ResetWindowSystem() {
     // Top-level windows first (their children and owned windows go with them).
     for (int guard = 0; guard < 10000 && !s.windows.empty(); ++guard) {
         HWND victim = nullptr;
-        for (auto& kv : s.windows)
-            if (IsTopLevel(kv.second) && !kv.second->destroying) {
-                victim = kv.second->hwnd;
+        for (const WindowPtr& w : s.windows)
+            if (IsTopLevel(w) && !w->destroying) {
+                victim = w->hwnd;
                 break;
             }
         if (!victim)
-            victim = s.windows.begin()->second->hwnd;
+            victim = (*s.windows.begin())->hwnd;
         if (!DestroyWindow(victim))
-            s.windows.erase(HandleValue(victim));
+            s.windows.Erase(victim);
     }
-    s.windows.clear();
+    s.windows.Clear();
     s.topZ.clear();
     s.posted.clear();
     s.timers.clear();

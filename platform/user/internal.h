@@ -105,10 +105,60 @@ struct QueueItem {
     std::function<void()> task;
 };
 
+inline uintptr_t HandleValue(HWND h) {
+    return reinterpret_cast<uintptr_t>(h);
+}
+
+// The live windows by handle. Handles are numbered upwards, never given out twice, and a
+// window sits in the slot that its number's low bits name; the rest of the number, kept
+// with the window, is the generation that tells it from the slot's earlier tenants. So a
+// look-up is one index and one comparison, and a stale handle finds nothing.
+class WindowTable {
+  public:
+    WindowTable() : slots_(kFirstSize) {}
+    // Gives w the next handle whose slot is free and keeps it there.
+    HWND Add(const WindowPtr& w);
+    const WindowPtr* Find(HWND hwnd) const {
+        const WindowPtr& w = slots_[HandleValue(hwnd) & (slots_.size() - 1)];
+        return w && w->hwnd == hwnd ? &w : nullptr;
+    }
+    void Erase(HWND hwnd);
+    void Clear();
+    bool empty() const { return live_ == 0; }
+
+    // The live windows, in no particular order.
+    class Iterator {
+      public:
+        Iterator(const WindowPtr* at, const WindowPtr* end) : at_(at), end_(end) { Skip(); }
+        const WindowPtr& operator*() const { return *at_; }
+        Iterator& operator++() {
+            ++at_;
+            Skip();
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+      private:
+        void Skip() {
+            while (at_ != end_ && !*at_)
+                ++at_;
+        }
+        const WindowPtr* at_;
+        const WindowPtr* end_;
+    };
+    Iterator begin() const { return {slots_.data(), slots_.data() + slots_.size()}; }
+    Iterator end() const { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
+
+  private:
+    static constexpr size_t kFirstSize = 64; // a power of two, as every size after it
+    std::vector<WindowPtr> slots_;
+    size_t live_ = 0;
+    uintptr_t next_ = 2; // 0 and 1 mean HWND_TOP and HWND_BOTTOM
+};
+
 struct State {
-    std::unordered_map<uintptr_t, WindowPtr> windows;
-    uintptr_t nextHandle = 2; // 0 and 1 mean HWND_TOP and HWND_BOTTOM
-    std::vector<HWND> topZ;   // top-level windows, topmost first (command bars excluded)
+    WindowTable windows;
+    std::vector<HWND> topZ; // top-level windows, topmost first (command bars excluded)
     std::map<std::u16string, std::shared_ptr<WindowClass>> classes; // upper-cased names
     HWND foreground = nullptr;
     HWND focus = nullptr;
@@ -138,9 +188,6 @@ WindowPtr Get(HWND hwnd);
 // The same look-up for a call that only reads the window and calls out to nothing: no
 // share of its ownership is taken.
 Window* Peek(HWND hwnd);
-inline uintptr_t HandleValue(HWND h) {
-    return reinterpret_cast<uintptr_t>(h);
-}
 
 std::u16string Upper(const std::u16string& s);
 std::u16string Str(LPCWSTR s);

@@ -88,9 +88,9 @@ static void PaintArea(const RECT& area) {
             continue;
         PaintTree(*it, area);
         std::vector<HWND> bars;
-        for (auto& kv : S().windows)
-            if (kv.second->attached && kv.second->owner == *it && !kv.second->destroying)
-                bars.push_back(kv.second->hwnd);
+        for (const WindowPtr& b : S().windows)
+            if (b->attached && b->owner == *it && !b->destroying)
+                bars.push_back(b->hwnd);
         std::sort(bars.begin(), bars.end());
         for (HWND b : bars)
             PaintTree(b, area);

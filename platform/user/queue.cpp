@@ -204,7 +204,9 @@ uint64_t NextTimerDue() {
 // ---- Sending and posting ---------------------------------------------------------------
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    WindowPtr w = Get(hwnd); // the window outlives the call even if it is destroyed inside
+    // No share of the window is taken: nothing here touches it once its procedure runs,
+    // and a procedure that needs its window across calls that may destroy it holds it.
+    Window* w = Peek(hwnd);
     if (!w || !w->proc)
         return 0;
     return w->proc(hwnd, msg, wp, lp);

@@ -18,11 +18,43 @@ static RemoteWindowHooks* gRemote = nullptr;
 static const WindowPtr* Find(HWND hwnd) {
     if (!hwnd)
         return nullptr;
-    auto& m = S().windows;
-    auto it = m.find(HandleValue(hwnd));
-    if (it == m.end() || it->second->destroying)
+    const WindowPtr* w = S().windows.Find(hwnd);
+    if (!w || (*w)->destroying)
         return nullptr;
-    return &it->second;
+    return w;
+}
+
+HWND WindowTable::Add(const WindowPtr& w) {
+    // Kept at most half full, so that a free slot is never far.
+    if (2 * (live_ + 1) > slots_.size()) {
+        // Live handles in different slots differ in their low bits, so they still differ
+        // with one bit more: the move never puts two windows in one slot.
+        std::vector<WindowPtr> bigger(slots_.size() * 2);
+        for (WindowPtr& old : slots_)
+            if (old)
+                bigger[HandleValue(old->hwnd) & (bigger.size() - 1)] = std::move(old);
+        slots_.swap(bigger);
+    }
+    while (slots_[next_ & (slots_.size() - 1)] || next_ < 2)
+        next_ = (next_ + 1) & (REMOTE_HWND_BIT - 1); // our own handles never carry that bit
+    w->hwnd = reinterpret_cast<HWND>(next_++);
+    slots_[HandleValue(w->hwnd) & (slots_.size() - 1)] = w;
+    live_++;
+    return w->hwnd;
+}
+
+void WindowTable::Erase(HWND hwnd) {
+    WindowPtr& w = slots_[HandleValue(hwnd) & (slots_.size() - 1)];
+    if (w && w->hwnd == hwnd) {
+        w.reset();
+        live_--;
+    }
+}
+
+void WindowTable::Clear() {
+    for (WindowPtr& w : slots_)
+        w.reset();
+    live_ = 0;
 }
 
 Window* Peek(HWND hwnd) {
@@ -263,7 +295,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if ((style & WS_CHILD) && !p)
         return nullptr;
     auto w = std::make_shared<Window>();
-    w->hwnd = reinterpret_cast<HWND>(S().nextHandle++);
     w->cls = it->second;
     w->proc = it->second->proc;
     w->style = style & ~WS_VISIBLE;
@@ -284,7 +315,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         // A top-level window's "parent" is its owner (the owner's top-level window).
         w->owner = parent ? TopLevelOf(parent) : nullptr;
     }
-    S().windows[HandleValue(w->hwnd)] = w;
+    S().windows.Add(w);
     if (w->parent) {
         p->children.push_back(w->hwnd);
         p->zchildren.push_back(w->hwnd); // later children lie below earlier ones
@@ -326,9 +357,9 @@ BOOL DestroyWindow(HWND hwnd) {
     SendMessageW(hwnd, WM_DESTROY, 0, 0);
     // Owned windows (command bars, message boxes, menus) go with their owner.
     std::vector<HWND> owned;
-    for (auto& kv : S().windows)
-        if (kv.second->owner == hwnd && !kv.second->destroying)
-            owned.push_back(kv.second->hwnd);
+    for (const WindowPtr& o : S().windows)
+        if (o->owner == hwnd && !o->destroying)
+            owned.push_back(o->hwnd);
     for (HWND h : owned)
         DestroyWindow(h);
     std::vector<HWND> kids = w->children;
@@ -355,7 +386,7 @@ BOOL DestroyWindow(HWND hwnd) {
         S().stylusTarget = nullptr;
     if (wasVisible)
         AddDirty(area);
-    S().windows.erase(HandleValue(hwnd));
+    S().windows.Erase(hwnd);
     return TRUE;
 }
 
@@ -580,19 +611,18 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             InvalidateWindowArea(w2);
             // Its children may lie outside its own area (nothing is, but a bar is).
             if (IsTopLevel(w2))
-                for (auto& kv : S().windows)
-                    if (kv.second->attached && kv.second->owner == hwnd)
-                        InvalidateWindowArea(kv.second);
+                for (const WindowPtr& b : S().windows)
+                    if (b->attached && b->owner == hwnd)
+                        InvalidateWindowArea(b);
         }
     } else if (!show && wasVisible) {
         RECT area = VisibleScreenRect(w);
         bool wasEffective = EffectivelyVisible(w);
         std::vector<RECT> barAreas;
         if (IsTopLevel(w))
-            for (auto& kv : S().windows)
-                if (kv.second->attached && kv.second->owner == hwnd &&
-                    EffectivelyVisible(kv.second))
-                    barAreas.push_back(VisibleScreenRect(kv.second));
+            for (const WindowPtr& b : S().windows)
+                if (b->attached && b->owner == hwnd && EffectivelyVisible(b))
+                    barAreas.push_back(VisibleScreenRect(b));
         w->style &= ~WS_VISIBLE;
         if (wasEffective)
             AddDirty(area);
@@ -801,8 +831,7 @@ HWND HitTest(int x, int y) {
         if (!w || !(w->style & WS_VISIBLE))
             continue;
         // Its command bars lie right above it.
-        for (auto& kv : S().windows) {
-            auto& b = kv.second;
+        for (const WindowPtr& b : S().windows) {
             if (b->attached && b->owner == h && !b->destroying && EffectivelyVisible(b) &&
                 Contains(ScreenRect(b), x, y))
                 return HitChild(b, x, y);
