@@ -194,6 +194,48 @@ TEST_F(Controls, UnsortedListInsertsWhereAskedAndReadsCellsBackBounded) {
     EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 0);
 }
 
+// Cells rewritten with longer and shorter texts, rows removed and added, a column added
+// after the rows: every cell keeps its own latest text, read back against a plain copy.
+TEST_F(Controls, CellsKeepTheirLatestTextsThroughRewritesAndRemovals) {
+    HWND lv = Make(WC_LISTVIEWW, LVS_REPORT, 1025, 6, 28, 220, 117);
+    AddColumn(lv, 0, u"A", LVCFMT_LEFT, 40);
+    AddColumn(lv, 1, u"B", LVCFMT_LEFT, 40);
+    std::vector<std::vector<std::u16string>> model;
+    auto text = [](int row, int round) {
+        return u"r" +
+               std::u16string(size_t(1 + (row * 7 + round * 13) % 40), u'a' + char16_t(round));
+    };
+    for (int row = 0; row < 400; row++) {
+        ASSERT_EQ(InsertRow(lv, row, text(row, 0).c_str()), row);
+        model.push_back({text(row, 0), u""});
+    }
+    for (int round = 1; round < 8; round++) {
+        for (int row = 0; row < int(model.size()); row++) {
+            int sub = (row + round) % 2;
+            ASSERT_TRUE(SetCell(lv, row, sub, text(row, round).c_str()));
+            model[size_t(row)][size_t(sub)] = text(row, round);
+        }
+        for (int row = int(model.size()) - 1; row >= 0; row -= 3) {
+            ASSERT_TRUE(SendMessageW(lv, LVM_DELETEITEM, row, 0));
+            model.erase(model.begin() + row);
+        }
+        int at = int(model.size()) / 2;
+        ASSERT_EQ(InsertRow(lv, at, u"new"), at);
+        model.insert(model.begin() + at, {u"new", u""});
+    }
+    AddColumn(lv, 2, u"C", LVCFMT_LEFT, 40);
+    for (auto& row : model)
+        row.push_back(u"");
+    for (int row = 0; row < int(model.size()); row += 5) {
+        ASSERT_TRUE(SetCell(lv, row, 2, u"third"));
+        model[size_t(row)][2] = u"third";
+    }
+    ASSERT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), LRESULT(model.size()));
+    for (int row = 0; row < int(model.size()); row++)
+        for (int sub = 0; sub < 3; sub++)
+            ASSERT_EQ(Cell(lv, row, sub), model[size_t(row)][size_t(sub)]) << row << "," << sub;
+}
+
 TEST_F(Controls, ColumnsAndExtendedStyles) {
     HWND lv = Make(WC_LISTVIEWW, LVS_REPORT, 1005, 6, 28, 220, 117);
     AddColumn(lv, 0, u"Team", LVCFMT_LEFT, 80);

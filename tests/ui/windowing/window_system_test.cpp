@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,46 @@ TEST(Handles, DestroyedAndUnknownWindowsAreHarmless) {
             EXPECT_FALSE(GetWindowRect(h, &r));
         }
         EXPECT_EQ(GetDlgItem(gOuter, 100), nullptr);
+    });
+    EXPECT_TRUE(d.Idle());
+}
+
+// Windows made and destroyed a thousand times over, every third one kept: each handle
+// names its own window only, and the handle of one destroyed never reaches a later one.
+TEST(Handles, AStaleHandleNeverReachesALaterWindow) {
+    TestDesktop d([] { return RunOuter(&kLeft); });
+    ASSERT_TRUE(d.Idle());
+    d.RunOnUi([] {
+        std::vector<HWND> kept, gone;
+        std::set<HWND> seen;
+        for (int i = 0; i < 1000; i++) {
+            std::u16string name = u"w" + std::u16string(size_t(i % 50), u'x');
+            HWND h = CreateWindowExW(0, u"STATIC", name.c_str(), WS_CHILD, 0, 0, 5, 5, gOuter,
+                                     reinterpret_cast<HMENU>(INT_PTR(i)), nullptr, nullptr);
+            ASSERT_NE(h, nullptr);
+            EXPECT_TRUE(seen.insert(h).second) << "handle given out twice";
+            if (i % 3 == 0) {
+                kept.push_back(h);
+            } else {
+                ASSERT_TRUE(DestroyWindow(h));
+                gone.push_back(h);
+            }
+        }
+        for (HWND h : gone) {
+            EXPECT_FALSE(IsWindow(h));
+            EXPECT_EQ(GetWindowLongW(h, GWL_ID), 0);
+        }
+        for (size_t k = 0; k < kept.size(); k++) {
+            int i = int(k) * 3;
+            WCHAR text[64] = {};
+            EXPECT_TRUE(IsWindow(kept[k]));
+            EXPECT_EQ(GetWindowLongW(kept[k], GWL_ID), i);
+            GetWindowTextW(kept[k], text, 64);
+            EXPECT_EQ(std::u16string(text), u"w" + std::u16string(size_t(i % 50), u'x'));
+            EXPECT_EQ(GetDlgItem(gOuter, i), kept[k]);
+        }
+        for (HWND h : kept)
+            DestroyWindow(h);
     });
     EXPECT_TRUE(d.Idle());
 }
