@@ -400,7 +400,7 @@ BOOL KeyMenu(HWND topLevel, WCHAR letter) {
         return FALSE;
     // The command bar that belongs to the window, shown with it.
     std::vector<HWND> bars;
-    for (auto& [handle, w] : S().windows)
+    for (const WindowPtr& w : S().windows)
         if (w->attached && w->owner == topLevel && EffectivelyVisible(w))
             bars.push_back(w->hwnd);
     for (HWND bar : bars)
