@@ -22,10 +22,10 @@ void GetLocalTime(SYSTEMTIME* st);
 // single quotes is copied; other characters are copied as they are. A date that does not
 // exist, or a time outside 00:00:00 to 23:59:59, fails (result 0, ERROR_INVALID_PARAMETER).
 // With cch 0 the result is the length needed, terminator included.
-int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture,
-                   LPWSTR out, int cch);
-int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR picture,
-                   LPWSTR out, int cch);
+int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture, LPWSTR out,
+                   int cch);
+int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR picture, LPWSTR out,
+                   int cch);
 
 typedef double DATE;
 // Years 100 to 9999; returns TRUE on success.

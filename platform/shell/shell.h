@@ -45,12 +45,12 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 #define TBSTYLE_DROPDOWN 0x08
 #define TBSTYLE_AUTOSIZE 0x10
 struct MENUBARBUTTON {
-    int image;        // I_IMAGENONE
-    WORD command;     // command id
-    BYTE state;       // TBSTATE_ENABLED
-    BYTE style;       // TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE
-    WORD captionId;   // string resource of the caption
-    int popupIndex;   // pop-up of the menu that the button opens
+    int image;      // I_IMAGENONE
+    WORD command;   // command id
+    BYTE state;     // TBSTATE_ENABLED
+    BYTE style;     // TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE
+    WORD captionId; // string resource of the caption
+    int popupIndex; // pop-up of the menu that the button opens
 };
 struct MENUBARRESOURCE {
     WORD menuId;

@@ -211,8 +211,8 @@ ATOM RegisterClassW(const WNDCLASSW* wc);
 
 // lpWindowName may be MAKEINTRESOURCEW(id) for a bitmap or icon static.
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menuOrId,
-                     HINSTANCE instance, LPVOID param);
+                     int y, int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                     LPVOID param);
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 BOOL DestroyWindow(HWND hwnd);
@@ -374,10 +374,11 @@ int GetSystemMetrics(int index);
 // A dialog template as C++ data: places and sizes in dialog units, controls in creation
 // order. For a bitmap or icon static the text is MAKEINTRESOURCEW(resource id).
 struct DLGITEMTEMPLATEW {
-    LPCWSTR className; // u"STATIC", u"BUTTON", u"COMBOBOX", WC_LISTVIEWW, WC_TABCONTROLW, MONTHCAL_CLASSW
+    LPCWSTR className; // u"STATIC", u"BUTTON", u"COMBOBOX", WC_LISTVIEWW, WC_TABCONTROLW,
+                       // MONTHCAL_CLASSW
     LPCWSTR text;
-    WORD id;           // 0xFFFF or 0 for none
-    DWORD style;       // WS_CHILD is implied
+    WORD id;     // 0xFFFF or 0 for none
+    DWORD style; // WS_CHILD is implied
     DWORD exStyle;
     short x, y, cx, cy;
 };
@@ -408,9 +409,9 @@ typedef BITMAPRESOURCE ICONRESOURCE;
 #define MF_POPUP 0x0010
 #define MF_SEPARATOR 0x0800
 struct MENUITEMTEMPLATEW {
-    UINT flags;   // MF_STRING, MF_POPUP or MF_SEPARATOR
-    WORD id;      // command id (0 for a pop-up or a separator)
-    LPCWSTR text; // null for a separator
+    UINT flags;                     // MF_STRING, MF_POPUP or MF_SEPARATOR
+    WORD id;                        // command id (0 for a pop-up or a separator)
+    LPCWSTR text;                   // null for a separator
     const MENUITEMTEMPLATEW* popup; // items of a pop-up
     int popupCount;
 };
@@ -469,10 +470,9 @@ struct MENUBARTRACK_TW {
 // input) until the dialog ends; a dialog without an owner holds nothing. The loop
 // dispatches every window's messages and returns the code given to EndDialog once the
 // loops opened inside it have returned.
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner,
-                                DLGPROC proc, LPARAM param);
-INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc,
-                        LPARAM param);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc,
+                                LPARAM param);
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 // The dialog manager: Tab moves the focus, Enter and Escape become commands. Returns TRUE
