@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/packages.sh test
+
+# The tree is as clang-format leaves it (.clang-format): a file it would change fails the run
+# before anything is built.
+git ls-files -z -- '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror
+
 rm -rf build-test
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=ON
 cmake --build build-test -j"$(nproc)"
