@@ -12,6 +12,8 @@ git ls-files -z -- '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror
 rm -rf build-test
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=ON
 cmake --build build-test -j"$(nproc)"
+# The bugprone checks (.clang-tidy) over the program's folders; any finding fails the run.
+run-clang-tidy -p build-test -j"$(nproc)" -quiet "^$PWD/(app|data|views|net|settings|shared)/"
 # The font libraries keep caches for the life of the process: tests/lsan.supp names them.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0

@@ -71,7 +71,7 @@ void PlaceDivisionBanners(HWND dialog) {
         HWND picture = GetDlgItem(dialog, IDC_BANNER_ATLANTIC + banner);
         RECT row = {};
         row.left = LVIR_BOUNDS;
-        bool exists = SendMessageW(list, LVM_GETITEMRECT, banner * 6, (LPARAM)&row) != 0;
+        bool exists = SendMessageW(list, LVM_GETITEMRECT, (WPARAM)(banner * 6), (LPARAM)&row) != 0;
         bool shown = false;
         if (exists && row.top >= 0) {
             if (banner < 2) {

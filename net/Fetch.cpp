@@ -38,6 +38,7 @@ const LPCWSTR ErrorMessages[36] = {
     nullptr, // 12010
     u"The request option cannot be set, only queried.",
     u"The Win32 Internet function support is being shut down or unloaded.",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the long texts are joined on purpose.
     u"The request to connect and log on to server could not be completed because the "
     u"supplied user name is incorrect.",
     u"The request to connect and log on to an server could not be completed because the "

@@ -20,7 +20,7 @@ const WCHAR NoGamesText[] = u"No games scheduled.";
 const int TodayTab = 1;
 
 // The day of a schedule text that names no calendar day.
-const double NoDay = -INFINITY;
+const double NoDay = -HUGE_VAL;
 
 void WriteDayText(const SYSTEMTIME* day) {
     CurrentDayText[0] = 0;
