@@ -12,7 +12,6 @@
 
 HWND MainDialog = nullptr;
 HWND MenuBar = nullptr;
-int DownloadKind = 1;
 
 namespace {
 

@@ -1,7 +1,6 @@
-// What the three data-file readers share: reading one line, splitting it into fields,
-// and appending a row of text cells to a list view.
+// What the three data-file readers share: reading one line, splitting it into fields, and
+// reading a whole file of rows.
 #include "data/data.h"
-#include "platform/user/commctrl.h"
 
 #include <cstring>
 
@@ -35,21 +34,29 @@ void SplitDataFields(WCHAR* line, LPCWSTR* fields, int count) {
     }
 }
 
-int AppendListRow(HWND list, const LPCWSTR* cells, int count) {
-    LVITEMW item = {};
-    item.mask = LVIF_TEXT;
-    item.iItem = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    item.iSubItem = 0;
-    item.pszText = (LPWSTR)(cells[0] ? cells[0] : u"");
-    int row = (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
-    if (row < 0) {
-        return -1;
+int ReadDataRows(HWND dialog, LPCWSTR path, int count, DataRowProc row) {
+    FILE* file = _wfopen(path, u"r");
+    if (!file) {
+        return 0;
     }
-    for (int cell = 1; cell < count; cell++) {
-        LVITEMW text = {};
-        text.iSubItem = cell;
-        text.pszText = (LPWSTR)(cells[cell] ? cells[cell] : u"");
-        SendMessageW(list, LVM_SETITEMTEXTW, row, (LPARAM)&text);
+    if (feof(file)) {
+        fclose(file);
+        return 1;
     }
-    return row;
+    for (;;) {
+        Sleep(0);
+        WCHAR line[1024];
+        ReadDataLine(file, line, 1024);
+        if (ferror(file)) {
+            fclose(file);
+            return 0;
+        }
+        LPCWSTR fields[MaxDataFields];
+        SplitDataFields(line, fields, count);
+        row(dialog, fields);
+        if (feof(file)) {
+            fclose(file);
+            return 1;
+        }
+    }
 }

@@ -9,30 +9,9 @@ int LoadRosterTable(HWND dialog, LPCWSTR path) {
     // Emptied before the file is opened: a roster that cannot be read shows no players
     // rather than those of a replaced file.
     SendMessageW(table, LVM_DELETEALLITEMS, 0, 0);
-    FILE* file = _wfopen(path, u"r");
-    if (!file) {
-        return 0;
-    }
-    if (feof(file)) {
-        fclose(file);
-        return 1;
-    }
-    for (;;) {
-        Sleep(0);
-        WCHAR line[1024];
-        ReadDataLine(file, line, 1024);
-        if (ferror(file)) {
-            fclose(file);
-            return 0;
-        }
-        LPCWSTR fields[6];
-        SplitDataFields(line, fields, 6);
-        AddRosterTableRow(dialog, fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
-        if (feof(file)) {
-            fclose(file);
-            return 1;
-        }
-    }
+    return ReadDataRows(dialog, path, 6, [](HWND owner, const LPCWSTR* fields) {
+        AddRosterTableRow(owner, fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+    });
 }
 
 void AddRosterTableRow(HWND dialog, LPCWSTR f1, LPCWSTR f2, LPCWSTR f3, LPCWSTR f4, LPCWSTR f5,

@@ -3,47 +3,23 @@
 #include "data/data.h"
 #include "platform/user/commctrl.h"
 #include "res/resource.h"
-#include "views/views.h"
 
 namespace {
 
-// A team without a name (an index outside the table) shows as an empty name.
-LPCWSTR NameOrEmpty(LPCWSTR name) {
-    return name ? name : u"";
+// A game: its schedule text, visitor and home team. A line whose first field is shorter
+// than two characters holds no game.
+void AddSeasonRow(HWND dialog, const LPCWSTR* fields) {
+    if (fields[0] && WcsLen(fields[0]) >= 2) {
+        AddSeasonListRow(dialog, fields[0], fields[1] ? fields[1] : u"",
+                         fields[2] ? fields[2] : u"");
+        AppendListRow(GetDlgItem(dialog, IDC_SEASON_TABLE), fields, 3);
+    }
 }
 
 } // namespace
 
 int LoadSeason(HWND dialog, LPCWSTR path) {
-    HWND table = GetDlgItem(dialog, IDC_SEASON_TABLE);
-    FILE* file = _wfopen(path, u"r");
-    if (!file) {
-        return 0;
-    }
-    if (feof(file)) {
-        fclose(file);
-        return 1;
-    }
-    for (;;) {
-        Sleep(0);
-        WCHAR line[1024];
-        ReadDataLine(file, line, 1024);
-        if (ferror(file)) {
-            fclose(file);
-            return 0;
-        }
-        LPCWSTR fields[3];
-        SplitDataFields(line, fields, 3);
-        if (fields[0] && WcsLen(fields[0]) >= 2) {
-            AddSeasonListRow(dialog, fields[0], fields[1] ? fields[1] : u"",
-                             fields[2] ? fields[2] : u"");
-            AppendListRow(table, fields, 3);
-        }
-        if (feof(file)) {
-            fclose(file);
-            return 1;
-        }
-    }
+    return ReadDataRows(dialog, path, 3, AddSeasonRow);
 }
 
 void AddSeasonListRow(HWND dialog, LPCWSTR field1, LPCWSTR field2, LPCWSTR field3) {
@@ -55,8 +31,8 @@ void AddSeasonListRow(HWND dialog, LPCWSTR field1, LPCWSTR field2, LPCWSTR field
     FormatGameTime(field1);
     WCHAR game[256];
     WCHAR homeName[256];
-    WcsCopy(game, 256, NameOrEmpty(TeamName(visitor)));
-    WcsCopy(homeName, 256, NameOrEmpty(TeamName(home)));
+    WcsCopy(game, 256, TeamNameOrEmpty(visitor));
+    WcsCopy(homeName, 256, TeamNameOrEmpty(home));
     WcsAppend(game, 256, u" @ ");
     WcsAppend(game, 256, homeName);
     LPCWSTR cells[3] = {GameDateText, game, GameTimeText};

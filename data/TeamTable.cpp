@@ -17,3 +17,8 @@ LPCWSTR TeamName(int teamIndex) {
     }
     return TeamTable[teamIndex + 1];
 }
+
+LPCWSTR TeamNameOrEmpty(int teamIndex) {
+    LPCWSTR name = TeamName(teamIndex);
+    return name ? name : u"";
+}

@@ -2,13 +2,11 @@
 // over the main window, and reloads what depends on the new file.
 #include "net/net.h"
 
-#include "app/app.h"
-#include "data/data.h"
 #include "platform/shell/shell.h"
 #include "platform/user/commctrl.h"
 #include "res/resource.h"
-#include "views/views.h"
 
+int DownloadKind = 1;
 int PendingRosterTeam = 0;
 
 namespace {

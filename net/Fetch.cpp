@@ -6,7 +6,6 @@
 // download never leaves a broken or half-written data file behind.
 #include "net/net.h"
 
-#include "app/app.h"
 #include "platform/registry/registry.h"
 #include "res/resource.h"
 
@@ -109,8 +108,7 @@ void ReadDataServer(WCHAR* host, INTERNET_PORT* port) {
     *port = INTERNET_DEFAULT_HTTP_PORT;
 
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Vellmore\\tarnwick", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return;
     }
     WCHAR value[ServerNameSize] = u"";

@@ -1,13 +1,14 @@
 // Download: the HTTP fetch of the standings and roster files and the download dialog.
 #pragma once
 
-#include "platform/user/user.h"
+#include "shared/shared.h"
 #include "platform/inet/inet.h"
 
 extern HINTERNET SessionHandle;
 extern HINTERNET ConnectHandle;
 extern HINTERNET RequestHandle;
 extern WCHAR DownloadError[256];
+extern int DownloadKind; // what the download dialog fetches: 1 standings, 0 rosters
 extern int PendingRosterTeam;
 
 int FetchStandings(HWND dialog);

@@ -1,7 +1,6 @@
 // The About box and the help viewer, both reached from the Help menu.
-#include "app/app.h"
-#include "platform/shell/shell.h"
 #include "settings/settings.h"
+#include "platform/shell/shell.h"
 
 INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     (void)lParam;

@@ -1,9 +1,8 @@
 // The Options dialog: the favourite team and the time zone in which game times are shown.
-#include "app/app.h"
+#include "settings/settings.h"
 #include "platform/shell/shell.h"
 #include "platform/user/commctrl.h"
 #include "res/resource.h"
-#include "settings/settings.h"
 
 // Positions are meanings: the time conversion singles out Hawaii (2), Arizona (6) and
 // Indiana (12), and ZoneIndex is stored as a position, so entries are never reordered.

@@ -6,11 +6,9 @@ int HourOffset = 0;
 int FavoriteTeam = 0;
 int ZoneIndex = 11; // "GMT-5 Eastern US", offset 0
 
-static const WCHAR SettingsKey[] = u"SOFTWARE\\Vellmore\\tarnwick";
-
 int ReadSettings() {
     HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SettingsKey, 0, 0, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, 0, &key) != ERROR_SUCCESS) {
         return 0;
     }
 
@@ -49,7 +47,7 @@ int ReadSettings() {
 void WriteSettings() {
     HKEY key;
     DWORD disposition;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, SettingsKey, 0, nullptr, 0, 0, nullptr, &key,
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, nullptr, 0, 0, nullptr, &key,
                         &disposition) != ERROR_SUCCESS) {
         return;
     }

@@ -1,12 +1,9 @@
 // Settings and the auxiliary dialogs: the settings store, Options, About and Help.
 #pragma once
 
-#include "platform/user/user.h"
+#include "shared/shared.h"
 
 // Settings store
-extern int HourOffset;
-extern int FavoriteTeam;
-extern int ZoneIndex;
 int ReadSettings();
 void WriteSettings();
 

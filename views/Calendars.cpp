@@ -3,7 +3,6 @@
 // dates, which never changes anything.
 #include "views/views.h"
 
-#include "app/app.h"
 #include "platform/locale/locale.h"
 #include "platform/shell/shell.h"
 #include "platform/user/commctrl.h"

@@ -1,7 +1,6 @@
 // A game's Eastern date, and its start time moved to the user's zone.
 #include "views/views.h"
 #include "platform/locale/locale.h"
-#include "settings/settings.h"
 
 WCHAR GameDateText[129] = u"";
 WCHAR GameTimeText[129] = u"";

@@ -3,15 +3,11 @@
 // tapped column moved to the front and comes back out with it moved home again.
 #include "views/views.h"
 
-#include "app/app.h"
-#include "data/data.h"
+#include "platform/user/commctrl.h"
 #include "res/resource.h"
-#include "views/ListRows.h"
 
 #include <cstring>
 #include <vector>
-
-using views::Cell;
 
 int LastSortColumn = -1;
 int SortDescending = 0;
@@ -20,16 +16,16 @@ namespace {
 
 const int RosterColumns = 5;
 
-void ReadRosterRow(HWND list, int row, Cell cells[RosterColumns]) {
+void ReadRosterRow(HWND list, int row, ListCell cells[RosterColumns]) {
     for (int column = 0; column < RosterColumns; column++) {
-        views::ReadCell(list, row, column, cells[column]);
+        ReadListCell(list, row, column, cells[column]);
     }
 }
 
 // Puts a view row back from a scratch row: the key is the tapped column's cell, the
 // other four follow in column order.
 void AddFromScratchRow(HWND dialog, HWND scratch, int row, int column) {
-    Cell s[RosterColumns];
+    ListCell s[RosterColumns];
     ReadRosterRow(scratch, row, s);
     LPCWSTR cells[RosterColumns];
     cells[column] = s[0];
@@ -45,11 +41,11 @@ void AddFromScratchRow(HWND dialog, HWND scratch, int row, int column) {
 // A row whose tapped cell is empty has no key for the scratch list; it is kept aside and
 // put back where the view held it before the sort, after the sorted rows.
 struct UnkeyedRow {
-    Cell cells[RosterColumns];
+    ListCell cells[RosterColumns];
 };
 
 void AddUnkeyedRow(HWND dialog, const UnkeyedRow& row) {
-    const Cell* c = row.cells;
+    const ListCell* c = row.cells;
     AddRosterRow(dialog, c[0], c[1], c[2], c[3], c[4]);
 }
 
@@ -87,10 +83,10 @@ void SortRoster(int column) {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(scratch, LVM_DELETEALLITEMS, 0, 0);
 
-    int rows = views::RowCount(list);
+    int rows = ListRowCount(list);
     std::vector<UnkeyedRow> unkeyed;
     for (int row = 0; row < rows; row++) {
-        Cell c[RosterColumns];
+        ListCell c[RosterColumns];
         ReadRosterRow(list, row, c);
         if (c[column][0] == 0) {
             unkeyed.emplace_back();
@@ -110,7 +106,7 @@ void SortRoster(int column) {
 
     // Rows without a key come last when ascending, first when descending, the descending
     // order being the ascending one read backwards.
-    int sorted = views::RowCount(scratch);
+    int sorted = ListRowCount(scratch);
     if (!SortDescending) {
         for (int row = 0; row < sorted; row++) {
             AddFromScratchRow(dialog, scratch, row, column);

@@ -3,12 +3,9 @@
 
 #include <cmath>
 
-#include "data/data.h"
 #include "platform/locale/locale.h"
+#include "platform/user/commctrl.h"
 #include "res/resource.h"
-#include "views/ListRows.h"
-
-using views::Cell;
 
 double CurrentDay = 0.0;
 WCHAR CurrentDayText[129];
@@ -27,11 +24,6 @@ void WriteDayText(const SYSTEMTIME* day) {
     if (GetDateFormatW(LOCALE_USER_DEFAULT, 0, day, u"MM/dd/yyyy", CurrentDayText, 129) == 0) {
         CurrentDayText[0] = 0;
     }
-}
-
-LPCWSTR ShownTeamName(LONG team) {
-    LPCWSTR name = TeamName((int)team);
-    return name ? name : u"";
 }
 
 } // namespace
@@ -66,22 +58,22 @@ void ShowToday(HWND dialog) {
 
     // The season lists its games by date, so the scan ends at the first later game.
     int games = 0;
-    int rows = views::RowCount(seasonTable);
+    int rows = ListRowCount(seasonTable);
     for (int row = 0; row < rows; row++) {
-        Cell schedule;
-        views::ReadCell(seasonTable, row, 0, schedule);
+        ListCell schedule;
+        ReadListCell(seasonTable, row, 0, schedule);
         double day = ScheduleDay(schedule);
         if (day == NoDay) {
             continue; // a date that names no day belongs to no day
         }
         if (day == CurrentDay) {
-            Cell visitorCell, homeCell;
-            views::ReadCell(seasonTable, row, 1, visitorCell);
-            views::ReadCell(seasonTable, row, 2, homeCell);
+            ListCell visitorCell, homeCell;
+            ReadListCell(seasonTable, row, 1, visitorCell);
+            ReadListCell(seasonTable, row, 2, homeCell);
             WCHAR game[256];
-            WcsCopy(game, 256, ShownTeamName(Wtol(visitorCell)));
+            WcsCopy(game, 256, TeamNameOrEmpty((int)Wtol(visitorCell)));
             WcsAppend(game, 256, u" @ ");
-            WcsAppend(game, 256, ShownTeamName(Wtol(homeCell)));
+            WcsAppend(game, 256, TeamNameOrEmpty((int)Wtol(homeCell)));
             AddTodayRow(dialog, schedule, game);
             games++;
         } else if (day > CurrentDay) {

@@ -2,21 +2,14 @@
 // and the calendars.
 #pragma once
 
-#include "platform/user/user.h"
-
-// Game time conversion
-extern WCHAR GameDateText[129];
-extern WCHAR GameTimeText[129];
-void FormatGameTime(LPCWSTR scheduleText);
+#include "shared/shared.h"
 
 // Team schedule and roster
 void ShowTeamSchedule(HWND dialog, int team);
 void AddTeamScheduleRow(HWND dialog, LPCWSTR scheduleText, LPCWSTR gameText);
-void ShowRoster(HWND dialog, int team);
 void AddRosterRow(HWND dialog, LPCWSTR c1, LPCWSTR c2, LPCWSTR c3, LPCWSTR c4, LPCWSTR c5);
 
 // Roster sorting
-extern int LastSortColumn;
 extern int SortDescending;
 int OnRosterColumnClick(HWND dialog, WPARAM wParam, LPARAM lParam);
 void SortRoster(int column);
