@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
+#include "platform/shell/shell.h"
 
 #include <cstring>
 
@@ -49,6 +50,8 @@ int ReadInstallPaths() {
     WcsCopy(StandingsPath, MAX_PATH, standings);
     WcsCopy(RosterPath, MAX_PATH, roster);
     WcsCopy(SeasonPath, MAX_PATH, season);
+    // The installer puts the help file beside the data files.
+    SetHelpFolder(install);
     return 1;
 }
 

@@ -346,24 +346,14 @@ std::string Narrow(LPCWSTR s) {
     return std::string(buf.data());
 }
 
-// The data directory the installer wrote; empty when there is none.
+std::string& HelpFolder() {
+    static auto* folder = new std::string;
+    return *folder;
+}
+
+// The folder of the help files (SetHelpFolder); empty when none was given.
 std::string InstallDirectory() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Vellmore\\tarnwick", 0, 0, &key) !=
-        ERROR_SUCCESS)
-        return std::string();
-    WCHAR value[MAX_PATH] = {};
-    DWORD size = sizeof value - sizeof(WCHAR);
-    DWORD type = 0;
-    LONG rc =
-        RegQueryValueExW(key, u"Install", nullptr, &type, reinterpret_cast<LPBYTE>(value), &size);
-    RegCloseKey(key);
-    if (rc != ERROR_SUCCESS)
-        return std::string();
-    value[MAX_PATH - 1] = 0;
-    char native[MAX_PATH * 3];
-    PathToNative(native, sizeof native, value);
-    return native;
+    return HelpFolder();
 }
 
 bool Spawn(const std::vector<std::string>& args) {
@@ -444,4 +434,11 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
         return FALSE;
     }
     return TRUE;
+}
+
+void SetHelpFolder(LPCWSTR folder) {
+    char native[MAX_PATH * 3] = "";
+    if (folder)
+        PathToNative(native, sizeof native, folder);
+    HelpFolder() = native;
 }

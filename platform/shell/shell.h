@@ -72,3 +72,6 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
                     SECURITY_ATTRIBUTES* threadAttrs, BOOL inheritHandles, DWORD flags,
                     LPVOID environment, LPCWSTR currentDirectory, STARTUPINFOW* startup,
                     PROCESS_INFORMATION* info);
+// The folder of the help files that the help viewer's command lines name; until one is
+// given the viewer has nothing to show and does not start.
+void SetHelpFolder(LPCWSTR folder);
