@@ -467,7 +467,7 @@ std::string Serve(const json& req, std::function<void(const std::string&)>& repl
     }
     if (op == "minimize") {
         HWND w = WindowField(req);
-        PostMessageW(w, WM_SIZE, SIZE_MINIMIZED, 0);
+        PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         return Dump(Reply(json::object()));
     }
     if (op == "screenshot") {

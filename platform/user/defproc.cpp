@@ -94,6 +94,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 KeyMenu(hwnd, WCHAR(lp));
             else if ((wp & 0xFFF0) == SC_CLOSE)
                 SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            else if ((wp & 0xFFF0) == SC_MINIMIZE) {
+                // The top bar's X: the window is told, the program goes to the background.
+                SendMessageW(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+                if (DesktopHooks* hooks = GetDesktopHooks())
+                    hooks->Minimize();
+            }
             return 0;
     }
     return 0;

@@ -107,6 +107,29 @@ INT_PTR RunModalLoop(HWND dialog) {
     return result;
 }
 
+// What a dialog procedure answers to one message: non-zero when it has acted on it.
+static INT_PTR AskDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));
+    if (!proc)
+        return 0;
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+    return proc(dialog, msg, wp, lp);
+}
+
+// The top bar's X on a dialog: the dialog is told it is minimised (the main window ends
+// the program there); a dialog that does not act on that is closed as its Cancel would
+// close it; one that handles neither stays as it is, and the program goes to the
+// background.
+static void MinimizeDialog(HWND dialog) {
+    if (AskDialogProc(dialog, WM_SIZE, SIZE_MINIMIZED, 0) || !Get(dialog))
+        return;
+    LPARAM cancel = reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL));
+    if (AskDialogProc(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), cancel) || !Get(dialog))
+        return;
+    if (DesktopHooks* hooks = GetDesktopHooks())
+        hooks->Minimize();
+}
+
 LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefDlgProcW(hwnd, msg, wp, lp);
 }
@@ -196,14 +219,10 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 }
 
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-    auto w = Get(dialog);
-    if (!w)
+    if (!Get(dialog))
         return 0;
-    auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));
-    w.reset();
-    if (proc) {
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
-        INT_PTR r = proc(dialog, msg, wp, lp);
+    if (GetWindowLongPtrW(dialog, DWLP_DLGPROC)) {
+        INT_PTR r = AskDialogProc(dialog, msg, wp, lp);
         if (!Get(dialog))
             return r;
         switch (msg) {
@@ -225,6 +244,12 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         }
     }
     switch (msg) {
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_MINIMIZE) {
+                MinimizeDialog(dialog);
+                return 0;
+            }
+            break;
         case WM_CLOSE:
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return 0;

@@ -46,7 +46,7 @@ void HandleTopBarTap(int x) {
     if (GetDoneButton(fg))
         PostMessageW(fg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     else
-        PostMessageW(fg, WM_SIZE, SIZE_MINIMIZED, 0);
+        PostMessageW(fg, WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }
 
 bool TranslateStylus(const QueueItem& item, MSG* msg) {

@@ -516,6 +516,9 @@ struct DesktopHooks {
     // Another window became foreground, or the foreground window's title changed.
     virtual void TitleChanged(LPCWSTR title) { (void)title; }
     virtual void CursorChanged(BOOL wait) { (void)wait; }
+    // The top bar's X found nothing to close: the program goes to the background (the
+    // desktop window is minimised) and runs on.
+    virtual void Minimize() {}
     // The message loop has nothing to do: nothing queued, nothing to paint. Return when
     // WakeUiLoop was called, or when dueMs on CurrentClock() has come (UINT64_MAX: no timer
     // is set); returning early is harmless. The default waits on a condition variable.
