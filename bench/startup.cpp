@@ -8,7 +8,7 @@
 // less the chain's fixed 100 + 1 + 1 ms of timers; the floor's from the moment its process
 // is made until it has exited. Processor time and peak resident size are the whole
 // process's, as the kernel reports them when it ends.
-#include "platform/host/desktop_socket.h"
+#include "bench/program.h"
 
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
@@ -61,22 +61,7 @@ std::string FontFile() {
     return out;
 }
 
-// One request on a fresh connection; the reply line, or "" when nobody answers.
-std::string Ask(const std::string& socket, const std::string& request, int timeoutMs) {
-    std::string error;
-    int fd = desktop::Connect(socket, &error);
-    if (fd < 0) {
-        return "";
-    }
-    std::string line;
-    desktop::LineReader reader(fd);
-    if (!desktop::WriteAll(fd, request + "\n") ||
-        reader.Read(&line, 1 << 20, timeoutMs) != desktop::LineReader::kLine) {
-        line.clear();
-    }
-    close(fd);
-    return line;
-}
+using bench::Ask;
 
 struct Run {
     bool ok = false;

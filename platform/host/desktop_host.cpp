@@ -9,11 +9,13 @@
 #include "platform/host/desktop_socket.h"
 #include "platform/host/instance.h"
 #include "platform/host/sdl_desktop.h"
+#include "platform/host/single_instance.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -80,39 +82,16 @@ Desktop* TheDesktop = nullptr;
 struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
     desktop::SdlDesktop window;
     desktop::Server server;
-    std::string socketPath;
-    bool windowFailed = false;
+    desktop::InstanceLock lock;
     bool quitAsked = false;
     Surface* lastScreen = nullptr;
     std::string title = "Tarnwick";
     bool waitCursor = false;
 
-    // The window opens with the first paint, so a second start that only hands over to
-    // the running copy never flashes a window of its own.
-    bool EnsureWindow() {
-        if (window.IsOpen() || windowFailed)
-            return window.IsOpen();
-        std::string error;
-        int scale = desktop::DesktopScale();
-        if (!window.Open(kScreenWidth, kScreenHeight, scale, &error)) {
-            // No display to show it on: go on without one, as the offscreen driver does.
-            std::fprintf(stderr, "tarnwick: no desktop window (%s); running offscreen\n",
-                         error.c_str());
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-            if (!window.Open(kScreenWidth, kScreenHeight, scale, &error)) {
-                windowFailed = true;
-                return false;
-            }
-        }
-        window.SetTitle(title);
-        window.SetWaitCursor(waitCursor);
-        return true;
-    }
-
     // DesktopHooks
     void Present(Surface* screen) override {
         lastScreen = screen;
-        if (screen && EnsureWindow())
+        if (screen)
             window.Present(SurfacePixels(screen), SurfaceWidth(screen), SurfaceHeight(screen));
     }
     void TitleChanged(LPCWSTR text) override {
@@ -123,9 +102,13 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
         waitCursor = wait != FALSE;
         window.SetWaitCursor(waitCursor);
     }
+    void Minimize() override { window.Minimize(); }
     void Wait(uint64_t dueMs) override {
-        // Without a display only the window system's own wake-ups can end a wait.
+        // Without a display only the window system's own wake-ups can end a wait; what
+        // the driver and the socket's wake-ups queue meanwhile is dropped, or it would
+        // pile up for the life of the program.
         if (!window.WaitsForInput()) {
+            window.DropEvents();
             HeadlessDesktop::Wait(dueMs);
             return;
         }
@@ -189,33 +172,85 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
     }
 };
 
-// What a second process sees of the running one.
+// What a second process sees of the running one: its answers are waited for until a
+// deadline only, so a copy that is busy cannot keep a second start waiting.
 struct RunningInstance : RemoteWindowHooks {
     std::string socketPath;
-    HWND Find(LPCWSTR title) override { return desktop::FindRemoteWindow(socketPath, title); }
+    std::chrono::steady_clock::time_point deadline;
+    int MsLeft() const {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<long long>(0, left.count()));
+    }
+    HWND Find(LPCWSTR title) override {
+        return desktop::FindRemoteWindow(socketPath, title, MsLeft());
+    }
     BOOL Show(HWND hwnd, int cmd) override {
         // Showing brings the window to the front there, as it does here; hiding another
         // program's window is not ours to do.
         if (cmd == SW_HIDE || cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED)
             return FALSE;
-        return desktop::ActivateRemoteWindow(socketPath, hwnd);
+        return desktop::ActivateRemoteWindow(socketPath, hwnd, MsLeft());
     }
     BOOL SetForeground(HWND hwnd) override {
-        return desktop::ActivateRemoteWindow(socketPath, hwnd);
+        return desktop::ActivateRemoteWindow(socketPath, hwnd, MsLeft());
     }
 };
-RunningInstance* TheRunningInstance = nullptr;
+
+// How long a second start waits for the running copy, all its questions together.
+constexpr int kHandOverMs = 1000;
+
+// A second start brings the running copy's main window to the front, as the program's own
+// start-up would, and becomes nothing itself. One line on stderr when that copy does not
+// answer in time.
+void HandOver(const desktop::InstanceLock& lock) {
+    RunningInstance running;
+    running.socketPath = lock.socketPath;
+    running.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverMs);
+    SetRemoteWindowHooks(&running);
+    HWND main = FindWindowW(nullptr, u"Tarnwick");
+    bool raised = main && ShowWindow(main, SW_SHOW) && SetForegroundWindow(main);
+    SetRemoteWindowHooks(nullptr);
+    if (raised)
+        return;
+    std::string who = lock.runningPid ? " (process " + std::to_string(lock.runningPid) + ")" : "";
+    std::fprintf(stderr,
+                 "tarnwick: Tarnwick is already running%s but did not answer; not starting "
+                 "a second copy\n",
+                 who.c_str());
+}
 
 } // namespace
 
-void OpenDesktop() {
+bool OpenDesktop(int* exitCode) {
+    *exitCode = 0;
     if (TheDesktop)
-        return;
+        return true;
     TheDesktop = new Desktop;
     Desktop& d = *TheDesktop;
-    d.socketPath = desktop::SocketPath();
+    std::vector<std::string> notes;
     std::string error;
-    switch (d.server.Open(d.socketPath, &error)) {
+    d.lock = desktop::TakeInstanceLock(&notes, &error);
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "tarnwick: %s\n", note.c_str());
+    switch (d.lock.role) {
+        case desktop::InstanceRole::kSecond: HandOver(d.lock); return false;
+        case desktop::InstanceRole::kNone:
+            std::fprintf(stderr, "tarnwick: cannot make sure that only one copy runs: %s\n",
+                         error.c_str());
+            *exitCode = 1;
+            return false;
+        case desktop::InstanceRole::kFirst: break;
+    }
+    // The window is made now, hidden until the first paint: without a display there is
+    // nothing to run on, and the program ends before it has shown or changed anything.
+    if (!d.window.Open(kScreenWidth, kScreenHeight, desktop::DesktopScale(), &error)) {
+        std::fprintf(stderr, "tarnwick: cannot open the desktop window: %s\n", error.c_str());
+        *exitCode = 1;
+        return false;
+    }
+    d.window.SetTitle(d.title);
+    switch (d.server.Open(d.lock.socketPath, &error)) {
         case desktop::OpenResult::kListening:
             d.server.Start([] {
                 RunOnUiThread([] {
@@ -226,27 +261,23 @@ void OpenDesktop() {
             });
             break;
         case desktop::OpenResult::kOtherInstance:
-            TheRunningInstance = new RunningInstance;
-            TheRunningInstance->socketPath = d.socketPath;
-            SetRemoteWindowHooks(TheRunningInstance);
-            break;
         case desktop::OpenResult::kFailed:
             // The program works without the socket; only other processes cannot reach it.
-            std::fprintf(stderr, "tarnwick: no desktop socket: %s\n", error.c_str());
+            std::fprintf(stderr, "tarnwick: no desktop socket: %s\n",
+                         error.empty() ? "another program answers there" : error.c_str());
             break;
     }
     SetDesktopHooks(TheDesktop);
+    return true;
 }
 
 void CloseDesktop() {
     if (!TheDesktop)
         return;
     SetDesktopHooks(nullptr);
-    SetRemoteWindowHooks(nullptr);
-    delete TheRunningInstance;
-    TheRunningInstance = nullptr;
     TheDesktop->server.Close();
     TheDesktop->window.Close();
+    desktop::ReleaseInstanceLock(&TheDesktop->lock);
     delete TheDesktop;
     TheDesktop = nullptr;
 }

@@ -1,10 +1,12 @@
 #include "platform/host/desktop_server.h"
 
 #include "platform/host/desktop_socket.h"
+#include "platform/host/single_instance.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -23,8 +25,12 @@ namespace desktop {
 
 namespace {
 
-// More clients than this at once are turned away; a handful is all tests and tools use.
+// More clients than this at once make room: the one that has waited longest without a
+// request is let go (only when every client has a request waiting is a new one turned
+// away). A handful is all tests and tools use.
 constexpr int kMaxConnections = 16;
+// A client that sends no complete request line for so long is let go.
+constexpr int kIdleMs = 30000;
 
 struct Request {
     std::string line;
@@ -34,35 +40,6 @@ struct Request {
 
 std::string Errno(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
-}
-
-// The folder holding the socket. Our own default folders must be private: made 0700,
-// owned by us and not a symbolic link, so nobody else can put a socket of theirs there.
-bool EnsureFolder(const std::string& dir, bool ours, std::string* error) {
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        *error = Errno(("cannot make " + dir).c_str());
-        return false;
-    }
-    struct stat st {};
-    if ((ours ? lstat(dir.c_str(), &st) : stat(dir.c_str(), &st)) != 0) {
-        *error = Errno(("cannot read " + dir).c_str());
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        *error = dir + " is not a folder";
-        return false;
-    }
-    if (!ours)
-        return true;
-    if (st.st_uid != geteuid()) {
-        *error = dir + " belongs to another user";
-        return false;
-    }
-    if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0) {
-        *error = Errno(("cannot make " + dir + " private").c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -89,6 +66,9 @@ struct ServerState {
         int fd;
         std::thread thread;
         bool finished = false;
+        bool busy = false;                           // a request of it waits for its answer
+        bool evicted = false;                        // let go to make room
+        std::chrono::steady_clock::time_point since; // accepted, or last answered
     };
     std::map<int, Connection> connections; // by a serial number
     int nextSerial = 0;
@@ -96,7 +76,28 @@ struct ServerState {
     void AcceptLoop();
     void Serve(int serial, int fd);
     void ReapFinished(); // joins the threads of connections that have ended (mutex held)
+    bool MakeRoom();     // (mutex held) false when every client has a request waiting
 };
+
+bool ServerState::MakeRoom() {
+    int live = 0;
+    Connection* idlest = nullptr;
+    for (auto& [serial, c] : connections) {
+        if (c.finished || c.evicted)
+            continue;
+        ++live;
+        if (!c.busy && (!idlest || c.since < idlest->since))
+            idlest = &c;
+    }
+    if (live < kMaxConnections)
+        return true;
+    if (!idlest)
+        return false;
+    // Its thread sees the end of its connection and finishes.
+    idlest->evicted = true;
+    shutdown(idlest->fd, SHUT_RDWR);
+    return true;
+}
 
 void ServerState::ReapFinished() {
     for (auto it = connections.begin(); it != connections.end();) {
@@ -138,7 +139,7 @@ void ServerState::AcceptLoop() {
             close(fd);
             return;
         }
-        if (static_cast<int>(connections.size()) >= kMaxConnections) {
+        if (!MakeRoom()) {
             WriteAll(fd, ErrorReply("refused: too many connections") + "\n");
             close(fd);
             continue;
@@ -146,6 +147,7 @@ void ServerState::AcceptLoop() {
         int serial = nextSerial++;
         Connection& c = connections[serial];
         c.fd = fd;
+        c.since = std::chrono::steady_clock::now();
         c.thread = std::thread(&ServerState::Serve, this, serial, fd);
     }
 }
@@ -154,7 +156,7 @@ void ServerState::Serve(int serial, int fd) {
     LineReader reader(fd);
     std::string line;
     for (;;) {
-        LineReader::Result got = reader.Read(&line, kMaxLine, -1);
+        LineReader::Result got = reader.Read(&line, kMaxLine, kIdleMs);
         if (got == LineReader::kEnd || got == LineReader::kTimeout)
             break;
         std::string reply;
@@ -170,6 +172,8 @@ void ServerState::Serve(int serial, int fd) {
                 if (closing)
                     break;
                 pending.push_back(request);
+                if (auto self = connections.find(serial); self != connections.end())
+                    self->second.busy = true;
             }
             if (wake)
                 wake();
@@ -179,6 +183,11 @@ void ServerState::Serve(int serial, int fd) {
         }
         if (!WriteAll(fd, reply + "\n"))
             break;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto self = connections.find(serial); self != connections.end()) {
+            self->second.busy = false;
+            self->second.since = std::chrono::steady_clock::now();
+        }
     }
     std::lock_guard<std::mutex> lock(mutex);
     auto self = connections.find(serial);

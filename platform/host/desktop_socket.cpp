@@ -1,26 +1,42 @@
 #include "platform/host/desktop_socket.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace desktop {
 
-std::string SocketPath() {
+std::vector<std::string> SocketPaths() {
     const char* explicitPath = std::getenv("TARNWICK_DESKTOP");
     if (explicitPath && *explicitPath)
-        return explicitPath;
+        return {explicitPath};
+    std::vector<std::string> paths;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime)
-        return std::string(runtime) + "/tarnwick/desktop.sock";
-    return "/tmp/tarnwick-" + std::to_string(getuid()) + "/desktop.sock";
+        paths.push_back(std::string(runtime) + "/tarnwick/desktop.sock");
+    else
+        paths.push_back("/tmp/tarnwick-" + std::to_string(getuid()) + "/desktop.sock");
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache && *cache == '/')
+        paths.push_back(std::string(cache) + "/tarnwick/desktop.sock");
+    else if (home && *home == '/')
+        paths.push_back(std::string(home) + "/.cache/tarnwick/desktop.sock");
+    return paths;
 }
 
-int Connect(const std::string& path, std::string* error) {
+std::string SocketPath() {
+    return SocketPaths().front();
+}
+
+int Connect(const std::string& path, std::string* error, int timeoutMs) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) {
@@ -32,6 +48,13 @@ int Connect(const std::string& path, std::string* error) {
     if (fd < 0) {
         *error = std::string("socket: ") + std::strerror(errno);
         return -1;
+    }
+    if (timeoutMs >= 0) {
+        // A listener whose queue is full (a process that is stopped) would keep a blocking
+        // connect waiting for ever.
+        int ms = std::max(timeoutMs, 1); // no time at all would mean no limit
+        timeval tv{ms / 1000, (ms % 1000) * 1000};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         *error = "cannot connect to " + path + ": " + std::strerror(errno);
@@ -55,6 +78,9 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 LineReader::Result LineReader::Read(std::string* line, size_t limit, int timeoutMs) {
+    // The limit holds for the whole line: a peer that sends a byte now and then does not
+    // keep the reader waiting longer.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         size_t end = buffer.find('\n');
         if (end != std::string::npos) {
@@ -74,8 +100,14 @@ LineReader::Result LineReader::Read(std::string* line, size_t limit, int timeout
             discarding = true;
             buffer.clear();
         }
+        int waitMs = -1;
+        if (timeoutMs >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            waitMs = int(std::max<long long>(0, left.count()));
+        }
         pollfd p{fd, POLLIN, 0};
-        int ready = poll(&p, 1, timeoutMs);
+        int ready = poll(&p, 1, waitMs);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)

@@ -6,18 +6,24 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace desktop {
 
 // The longest request line the server accepts (without its line feed).
 constexpr size_t kMaxLine = 64 * 1024;
 
-// $TARNWICK_DESKTOP, else $XDG_RUNTIME_DIR/tarnwick/desktop.sock, else
-// /tmp/tarnwick-$UID/desktop.sock.
+// Where a running copy may answer, in the order a copy tries them: $TARNWICK_DESKTOP alone
+// when it is set; else $XDG_RUNTIME_DIR/tarnwick/desktop.sock (or
+// /tmp/tarnwick-$UID/desktop.sock without it), then, for when that folder cannot be used,
+// the user's own $XDG_CACHE_HOME/tarnwick/desktop.sock (~/.cache/tarnwick/...).
+std::vector<std::string> SocketPaths();
+// The first of them.
 std::string SocketPath();
 
-// Connects to the socket at path; -1 (and the reason in error) when nobody listens.
-int Connect(const std::string& path, std::string* error);
+// Connects to the socket at path; -1 (and the reason in error) when nobody listens, or
+// when it does not take the connection within timeoutMs (< 0: no limit).
+int Connect(const std::string& path, std::string* error, int timeoutMs = -1);
 
 // Writes all of text; false when the peer has gone.
 bool WriteAll(int fd, const std::string& text);
@@ -32,7 +38,8 @@ struct LineReader {
     explicit LineReader(int f) : fd(f) {}
     // One line without its line feed (and without a carriage return before it).
     // kTooLong when the line exceeds limit bytes: the rest of it is skipped and the next
-    // call reads the line after it. timeoutMs < 0 waits for ever.
+    // call reads the line after it. kTimeout when the whole line has not come within
+    // timeoutMs (< 0 waits for ever).
     Result Read(std::string* line, size_t limit, int timeoutMs);
 };
 

@@ -27,9 +27,15 @@ int HostMain(int argc, char** argv, WINMAINPROC winMain, const RESOURCEENTRY* re
     SetUiThread();
     static HeadlessDesktop headless;
     SetDesktopHooks(&headless);
-    OpenDesktop(); // the desktop window and socket take over from the headless hooks
+    // The desktop window and socket take over from the headless hooks.
+    int rc = 0;
+    if (!OpenDesktop(&rc)) {
+        CloseDesktop();
+        SetDesktopHooks(nullptr);
+        return rc;
+    }
     WCHAR commandLine[1] = {0};
-    int rc = winMain(instance, nullptr, commandLine, SW_SHOW);
+    rc = winMain(instance, nullptr, commandLine, SW_SHOW);
     CloseDesktop();
     SetDesktopHooks(nullptr);
     return rc;

@@ -11,14 +11,13 @@ namespace desktop {
 
 namespace {
 
-// A running instance busy inside a long handler answers when it is done; past this it
-// counts as not answering.
-constexpr int kAnswerMs = 10000;
-
-// One request, one reply; a discarded value when there is no usable answer.
-nlohmann::json Ask(const std::string& socketPath, const nlohmann::json& request) {
+// One request, one reply; a discarded value when there is no usable answer within waitMs
+// (a running instance busy inside a long handler answers only when it is done).
+nlohmann::json Ask(const std::string& socketPath, const nlohmann::json& request, int waitMs) {
+    if (waitMs <= 0)
+        return nlohmann::json::value_t::discarded;
     std::string error;
-    int fd = Connect(socketPath, &error);
+    int fd = Connect(socketPath, &error, waitMs);
     if (fd < 0)
         return nlohmann::json::value_t::discarded;
     nlohmann::json reply = nlohmann::json::value_t::discarded;
@@ -26,7 +25,7 @@ nlohmann::json Ask(const std::string& socketPath, const nlohmann::json& request)
     LineReader reader(fd);
     if (WriteAll(fd,
                  request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n") &&
-        reader.Read(&line, 1 << 20, kAnswerMs) == LineReader::kLine)
+        reader.Read(&line, 1 << 20, waitMs) == LineReader::kLine)
         reply = nlohmann::json::parse(line, nullptr, false);
     close(fd);
     if (!reply.is_object() || reply.value("ok", false) != true)
@@ -36,12 +35,12 @@ nlohmann::json Ask(const std::string& socketPath, const nlohmann::json& request)
 
 } // namespace
 
-HWND FindRemoteWindow(const std::string& socketPath, LPCWSTR title) {
+HWND FindRemoteWindow(const std::string& socketPath, LPCWSTR title, int waitMs) {
     if (!title)
         return nullptr;
     std::vector<char> utf8(WcsLen(title) * 3 + 1);
     NarrowUtf8(utf8.data(), utf8.size(), title);
-    nlohmann::json reply = Ask(socketPath, {{"op", "find"}, {"title", utf8.data()}});
+    nlohmann::json reply = Ask(socketPath, {{"op", "find"}, {"title", utf8.data()}}, waitMs);
     if (reply.is_discarded() || !reply.contains("hwnd") || !reply["hwnd"].is_number_unsigned())
         return nullptr;
     uint64_t handle = reply["hwnd"].get<uint64_t>();
@@ -50,11 +49,11 @@ HWND FindRemoteWindow(const std::string& socketPath, LPCWSTR title) {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(handle) | kRemoteWindowBit);
 }
 
-BOOL ActivateRemoteWindow(const std::string& socketPath, HWND hwnd) {
+BOOL ActivateRemoteWindow(const std::string& socketPath, HWND hwnd, int waitMs) {
     if (!IsRemoteWindow(hwnd))
         return FALSE;
     uint64_t handle = reinterpret_cast<uintptr_t>(hwnd) & ~kRemoteWindowBit;
-    nlohmann::json reply = Ask(socketPath, {{"op", "activate"}, {"window", handle}});
+    nlohmann::json reply = Ask(socketPath, {{"op", "activate"}, {"window", handle}}, waitMs);
     return reply.is_discarded() ? FALSE : TRUE;
 }
 

@@ -16,11 +16,12 @@ inline bool IsRemoteWindow(HWND hwnd) {
 }
 
 // Asks the process at the socket for the top-level window with that exact title; null
-// when it has none or does not answer.
-HWND FindRemoteWindow(const std::string& socketPath, LPCWSTR title);
+// when it has none or does not answer within waitMs.
+HWND FindRemoteWindow(const std::string& socketPath, LPCWSTR title, int waitMs);
 
 // Shows the remote window and makes it the foreground window there (its desktop window
-// comes to the front). FALSE when the process does not answer or has no such window.
-BOOL ActivateRemoteWindow(const std::string& socketPath, HWND hwnd);
+// comes to the front). FALSE when the process does not answer within waitMs or has no
+// such window.
+BOOL ActivateRemoteWindow(const std::string& socketPath, HWND hwnd, int waitMs);
 
 } // namespace desktop

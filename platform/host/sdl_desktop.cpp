@@ -80,8 +80,27 @@ bool SdlDesktop::Open(int width, int height, int scale, std::string* error) {
     // The window surface is the driver's own framebuffer; left alone, SDL would put a GL
     // renderer behind it (slow to start, heavy, and it can stall the offscreen driver).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only a display the user sees will do, unless running without one is asked for by
+    // name: left to itself SDL falls back to its offscreen driver, and the program would
+    // run where nobody can see it or end it.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool named = asked && *asked;
+    if (!named) {
+        std::string shown;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            std::string name = SDL_GetVideoDriver(i);
+            if (name != "offscreen" && name != "dummy" && name != "evdev")
+                shown += (shown.empty() ? "" : ",") + name;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, shown.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
+        if (!named) {
+            const char* display = SDL_getenv("DISPLAY");
+            *error += display && *display ? std::string(" (DISPLAY is ") + display + ")"
+                                          : std::string(" (DISPLAY is not set)");
+        }
         return false;
     }
     Uint32 type = SDL_RegisterEvents(1);
@@ -89,7 +108,7 @@ bool SdlDesktop::Open(int width, int height, int scale, std::string* error) {
         wakeEvent = type;
     window_ =
         SDL_CreateWindow(title_.empty() ? "Tarnwick" : title_.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                         SDL_WINDOWPOS_UNDEFINED, width * scale, height * scale, SDL_WINDOW_SHOWN);
+                         SDL_WINDOWPOS_UNDEFINED, width * scale, height * scale, SDL_WINDOW_HIDDEN);
     if (!window_) {
         *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -114,6 +133,7 @@ void SdlDesktop::Close() {
     waitCursor_ = nullptr;
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    shown_ = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -155,6 +175,11 @@ void SdlDesktop::Present(const uint32_t* pixels, int width, int height) {
         SDL_BlitScaled(in, nullptr, out, &dst);
         SDL_FreeSurface(in);
     }
+    if (!shown_) {
+        // The window appears with its first screen, never empty.
+        shown_ = true;
+        SDL_ShowWindow(window_);
+    }
     SDL_UpdateWindowSurface(window_);
 }
 
@@ -175,9 +200,20 @@ void SdlDesktop::SetWaitCursor(bool wait) {
         SDL_SetCursor(SDL_GetDefaultCursor());
 }
 
+void SdlDesktop::Minimize() {
+    if (window_)
+        SDL_MinimizeWindow(window_);
+}
+
+void SdlDesktop::DropEvents() {
+    if (window_)
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 void SdlDesktop::Raise() {
     if (!window_)
         return;
+    shown_ = true;
     SDL_RestoreWindow(window_);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);

@@ -33,7 +33,8 @@ int DesktopScale();
 class SdlDesktop {
   public:
     ~SdlDesktop();
-    // Opens the window at width x height device pixels times scale.
+    // Opens the window at width x height device pixels times scale; it stays hidden until
+    // the first screen is presented in it.
     bool Open(int width, int height, int scale, std::string* error);
     bool IsOpen() const { return window_ != nullptr; }
     // Whether input can arrive at all: a window on a real display, not offscreen.
@@ -43,6 +44,11 @@ class SdlDesktop {
     void SetTitle(const std::string& utf8);
     void SetWaitCursor(bool wait);
     void Raise();
+    // The program goes to the background: the window is minimised, the program runs on.
+    void Minimize();
+    // Drops every queued event (for a window that does not WaitsForInput, whose events
+    // nobody reads).
+    void DropEvents();
     // Waits up to timeoutMs (< 0: until something happens) for input or a Wake, then
     // handles every event that is queued. Only for a window that WaitsForInput.
     void Wait(int timeoutMs, DesktopEvents* events);
@@ -65,6 +71,7 @@ class SdlDesktop {
     long long finger_ = 0;    // the finger that holds the stylus
     bool keysDown_[256] = {}; // virtual keys pressed in this window and not yet released
     bool realDisplay_ = false;
+    bool shown_ = false;
     std::string title_;
 };
 

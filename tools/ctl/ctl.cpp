@@ -42,8 +42,9 @@ const char kUsage[] =
     "  pipe                       send each line of standard input as a request over one\n"
     "                             connection, print each whole reply line\n"
     "W is a window handle (an integer) or the exact title of a top-level window.\n"
-    "The socket is $TARNWICK_DESKTOP, else $XDG_RUNTIME_DIR/tarnwick/desktop.sock,\n"
-    "else /tmp/tarnwick-$UID/desktop.sock.\n";
+    "The socket is $TARNWICK_DESKTOP, else $XDG_RUNTIME_DIR/tarnwick/desktop.sock\n"
+    "(/tmp/tarnwick-$UID/desktop.sock without it), else, where the program could not use\n"
+    "that folder, $XDG_CACHE_HOME/tarnwick/desktop.sock (~/.cache/tarnwick/...).\n";
 
 int Usage(const char* problem) {
     if (problem)
@@ -267,7 +268,16 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    int fd = desktop::Connect(desktop::SocketPath(), &error);
+    // The running copy answers at the first of these it could use.
+    int fd = -1;
+    for (const std::string& path : desktop::SocketPaths()) {
+        std::string why;
+        fd = desktop::Connect(path, &why);
+        if (fd >= 0)
+            break;
+        if (error.empty())
+            error = why;
+    }
     if (fd < 0) {
         std::fprintf(stderr, "tarnwick-ctl: %s (is Tarnwick running?)\n", error.c_str());
         return 1;

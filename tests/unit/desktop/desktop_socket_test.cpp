@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using desktop::LineReader;
 using desktop::OpenResult;
@@ -267,3 +269,61 @@ TEST_F(DesktopSocket, RefusesAPeerOfAnotherUser) {
 }
 
 } // namespace
+
+// Clients that connect and say nothing, or half a line, never keep the running copy from
+// being found: when all places are taken, the client silent the longest is let go. Only
+// when every client waits for an answer is a new one turned away.
+TEST_F(DesktopSocket, SilentClientsMakeRoomForOneThatAsks) {
+    Server server;
+    std::string error;
+    ASSERT_EQ(server.Open(path, &error), OpenResult::kListening) << error;
+    std::mutex heldMutex;
+    std::vector<desktop::Reply> held; // answers kept back while holding is on
+    std::atomic<bool> holding{false};
+    UiThread ui(server, [&](const std::string& line, desktop::Reply reply) {
+        if (holding) {
+            std::lock_guard<std::mutex> lock(heldMutex);
+            held.push_back(reply);
+        } else {
+            Echo(line, reply);
+        }
+    });
+    {
+        std::vector<std::unique_ptr<Client>> silent;
+        for (int i = 0; i < 20; ++i) {
+            silent.push_back(std::make_unique<Client>(path));
+            ASSERT_GE(silent.back()->fd, 0);
+            if (i % 2) {
+                ASSERT_TRUE(desktop::WriteAll(silent.back()->fd, "{\"op\":\"win"));
+            }
+        }
+        Client asking(path);
+        EXPECT_NE(asking.Ask("{\"op\":\"windows\"}\n").find("\"ok\":true"), std::string::npos);
+        // The first silent client was let go: its connection has ended.
+        std::string line;
+        EXPECT_EQ(silent.front()->reader.Read(&line, 4096, 5000), LineReader::kEnd);
+    }
+    holding = true;
+    std::vector<std::unique_ptr<Client>> waiting;
+    for (int i = 0; i < 16; ++i) {
+        waiting.push_back(std::make_unique<Client>(path));
+        ASSERT_TRUE(desktop::WriteAll(waiting.back()->fd, "{\"op\":\"windows\"}\n"));
+    }
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(heldMutex);
+            if (held.size() == 16)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Client refused(path);
+    EXPECT_NE(refused.Next().find("too many connections"), std::string::npos);
+    holding = false;
+    std::lock_guard<std::mutex> lock(heldMutex);
+    for (auto& reply : held)
+        reply(json({{"ok", true}}).dump());
+    for (auto& c : waiting) {
+        EXPECT_EQ(c->Next(), "{\"ok\":true}");
+    }
+}

@@ -1,0 +1,68 @@
+/* Peers that hold a connection and say nothing, until killed.
+ *   hold tcp PORTFILE   listens on a free loopback port (written to PORTFILE), takes every
+ *                       connection and never answers: a data server that stalls.
+ *   hold unix PATH N    opens N connections to the Unix socket at PATH; every other one
+ *                       sends half a request line, the rest send nothing. Prints "ready"
+ *                       once all are connected. */
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+static int Tcp(const char* portFile) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, (struct sockaddr*)&a, sizeof a) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, (struct sockaddr*)&a, &len) != 0)
+        return 1;
+    FILE* out = fopen(portFile, "w");
+    if (!out)
+        return 1;
+    fprintf(out, "%d\n", ntohs(a.sin_port));
+    fclose(out);
+    for (;;) {
+        int c = accept(fd, NULL, NULL);
+        (void)c; /* kept open, never read, never answered */
+        if (c < 0)
+            sleep(1);
+    }
+}
+
+static int Unix(const char* path, int n) {
+    struct sockaddr_un a;
+    memset(&a, 0, sizeof a);
+    a.sun_family = AF_UNIX;
+    if (strlen(path) >= sizeof a.sun_path)
+        return 1;
+    strcpy(a.sun_path, path);
+    for (int i = 0; i < n; ++i) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || connect(fd, (struct sockaddr*)&a, sizeof a) != 0) {
+            perror("connect");
+            return 1;
+        }
+        if (i % 2 && write(fd, "{\"op\":\"win", 10) != 10)
+            return 1;
+    }
+    printf("ready\n");
+    fflush(stdout);
+    for (;;)
+        pause();
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "tcp") == 0)
+        return Tcp(argv[2]);
+    if (argc == 4 && strcmp(argv[1], "unix") == 0)
+        return Unix(argv[2], atoi(argv[3]));
+    fprintf(stderr, "usage: hold tcp PORTFILE | hold unix PATH N\n");
+    return 2;
+}
