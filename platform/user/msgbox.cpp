@@ -133,7 +133,6 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     SendMessageW(box, WM_INITDIALOG, reinterpret_cast<WPARAM>(ok), 0);
     SetFocus(ok); // Enter presses it, Escape cancels the box
     ShowWindow(box, SW_SHOW);
-    // OK is its only answer, however the box was closed (its OK, Escape, the top bar's X).
-    RunModalLoop(box);
-    return IDOK;
+    INT_PTR r = RunModalLoop(box);
+    return r == IDCANCEL ? IDCANCEL : IDOK;
 }
