@@ -28,6 +28,17 @@ second_start() {
 }
 AS=""
 
+# The running copy's main window came to the front; then it is ended with OK.
+raised_then_end() {
+    ctl idle >/dev/null
+    expect_eq "$(ctl windows | jq -r '.[] | select(.foreground) | .title')" "Tarnwick" \
+        "main window in front after the second start"
+    ctl command Tarnwick 1 >/dev/null
+    for i in $(seq 100); do kill -0 "$TW_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$TW_PID" 2>/dev/null && fail "the first copy did not end"
+    return 0
+}
+
 # 1. The first copy is blocked in a download from a server that takes the connection and
 #    never answers.
 "$WORK/hold" tcp "$WORK/port" &
@@ -65,12 +76,7 @@ for i in $(seq 50); do grep -q ready "$WORK/clients" && break; sleep 0.1; done
 grep -q ready "$WORK/clients" || fail "the silent clients did not connect"
 second_start "20 silent clients"
 [ -s "$WORK/second.log" ] && fail "the second start complained: $(cat "$WORK/second.log")"
-ctl idle >/dev/null
-expect_eq "$(ctl windows | jq -r '.[] | select(.foreground) | .title')" "Tarnwick" \
-    "main window in front after the second start"
-ctl command Tarnwick 1 >/dev/null
-for i in $(seq 100); do kill -0 "$TW_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$TW_PID" 2>/dev/null && fail "the first copy did not end"
+raised_then_end
 
 # 3. The runtime folder cannot be written: both copies fall back to the user's own cache
 #    folder, and the second still finds the first. Root writes anywhere, so as root the
@@ -101,12 +107,7 @@ grep -q "not using $XDG_RUNTIME_DIR/tarnwick" "$WORK/tarnwick.log" ||
 ctl command Tarnwick 40017 >/dev/null
 ctl idle >/dev/null
 second_start "unwritable runtime folder"
-ctl idle >/dev/null
-expect_eq "$(ctl windows | jq -r '.[] | select(.foreground) | .title')" "Tarnwick" \
-    "main window in front after the second start"
-ctl command Tarnwick 1 >/dev/null
-for i in $(seq 100); do kill -0 "$TW_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$TW_PID" 2>/dev/null && fail "the first copy did not end"
+raised_then_end
 
 # 4. No display: the reason on stderr and a non-zero exit at once, for no display named
 #    and for one that does not exist. Nothing is held: the next start runs.
