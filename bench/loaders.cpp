@@ -3,17 +3,13 @@
 // kept): what a load costs above reading its file.
 #include "data/data.h"
 #include "tests/support/loader_window.h"
+#include "tests/support/text.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
 namespace {
-
-std::u16string Wide(const char* s) {
-    std::string narrow = s;
-    return std::u16string(narrow.begin(), narrow.end());
-}
 
 const char* const kStandings = TW_TEST_DATA "/Standings.dat";
 const char* const kRoster = TW_TEST_DATA "/Roster.dat";

@@ -2,6 +2,7 @@
 // through the automation requests a user's taps become, and looked at in screenshots.
 #include "platform/host/host.h"
 #include "platform/user/commctrl.h"
+#include "tests/support/event_log.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,18 +15,8 @@ using nlohmann::json;
 
 namespace {
 
-std::mutex gLogMutex;
-std::vector<std::string> gLog;
-void Log(const std::string& s) {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLog.push_back(s);
-}
-std::vector<std::string> TakeLog() {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    std::vector<std::string> out;
-    out.swap(gLog);
-    return out;
-}
+using eventlog::Log;
+using eventlog::TakeLog;
 
 json Ask(TestDesktop& d, const json& req) {
     json r = json::parse(d.Request(req.dump()));

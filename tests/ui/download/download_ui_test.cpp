@@ -8,6 +8,7 @@
 #include "res/res.h"
 #include "tests/support/dataserver.h"
 #include "views/views.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,12 +21,6 @@ using namespace dataserver;
 using nlohmann::json;
 
 namespace {
-
-std::u16string Wide(const std::string& s) {
-    std::u16string w(s.size() + 1, u'\0');
-    w.resize(WidenUtf8(w.data(), w.size(), s.c_str()));
-    return w;
-}
 
 void SetValue(LPCWSTR name, const std::string& value) {
     HKEY key = nullptr;

@@ -2,6 +2,7 @@
 // over-long lines, missing fields, reloads and read errors.
 #include "data/data.h"
 #include "tests/support/loader_window.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,6 @@ using loaders::Row;
 using loaders::Rows;
 
 namespace {
-
-std::u16string Wide(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
 
 class Loaders : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 // and automation requests that are malformed.
 #include "platform/host/host.h"
 #include "platform/shell/shell.h"
+#include "tests/support/event_log.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,20 +17,8 @@ using nlohmann::json;
 
 namespace {
 
-// What the dialog procedures saw, in order (written on the UI thread, read by the test
-// after a request has been answered).
-std::mutex gLogMutex;
-std::vector<std::string> gLog;
-void Log(const std::string& s) {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLog.push_back(s);
-}
-std::vector<std::string> TakeLog() {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    std::vector<std::string> out;
-    out.swap(gLog);
-    return out;
-}
+using eventlog::Log;
+using eventlog::TakeLog;
 
 json Ask(TestDesktop& d, const json& req) {
     return json::parse(d.Request(req.dump()));

@@ -1,4 +1,5 @@
 #include "platform/base/base.h"
+#include "tests/support/text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::u16string Wide(const std::string& s) {
-    std::u16string w(WidenUtf8(nullptr, 0, s.c_str()), u'\0');
-    WidenUtf8(w.data(), w.size() + 1, s.c_str());
-    return w;
-}
 
 struct TempDir {
     std::string path;

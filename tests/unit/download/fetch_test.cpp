@@ -4,6 +4,7 @@
 #include "net/net.h"
 #include "platform/registry/registry.h"
 #include "tests/support/dataserver.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@
 using namespace dataserver;
 
 namespace {
-
-std::u16string Wide(const std::string& s) {
-    std::u16string w(s.size() + 1, u'\0');
-    w.resize(WidenUtf8(w.data(), w.size(), s.c_str()));
-    return w;
-}
 
 std::string Narrow(LPCWSTR s) {
     std::string n(WcsLen(s) * 3 + 1, '\0');

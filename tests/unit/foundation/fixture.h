@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/base.h"
+#include "tests/support/text.h"
 
 inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -18,12 +19,6 @@ inline std::string ReadAll(const std::string& path) {
 
 inline void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::u16string Wide(const std::string& s) {
-    std::u16string w(WidenUtf8(nullptr, 0, s.c_str()), u'\0');
-    WidenUtf8(w.data(), w.size() + 1, s.c_str());
-    return w;
 }
 
 class TempHome : public ::testing::Test {
