@@ -2,7 +2,9 @@
 #include "platform/registry/regfile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace regfile {
 
@@ -61,11 +63,13 @@ bool DecodeUtf8(const std::string& in, std::u16string* out) {
     return true;
 }
 
-bool DecodeFile(const std::string& bytes, std::u16string* text) {
+bool DecodeFile(const std::string& bytes, std::u16string* text, Encoding* encoding) {
     if (bytes.size() >= 2 && (unsigned char)bytes[0] == 0xFF && (unsigned char)bytes[1] == 0xFE) {
         if (bytes.size() % 2)
             return false;
+        *encoding = Encoding::Utf16;
         text->clear();
+        text->reserve(bytes.size() / 2);
         for (size_t i = 2; i < bytes.size(); i += 2)
             text->push_back((char16_t)((unsigned char)bytes[i] | (unsigned char)bytes[i + 1] << 8));
         for (size_t i = 0; i < text->size(); ++i) { // surrogates must pair up
@@ -80,9 +84,48 @@ bool DecodeFile(const std::string& bytes, std::u16string* text) {
         }
         return true;
     }
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        *encoding = Encoding::Utf8Bom;
         return DecodeUtf8(bytes.substr(3), text);
+    }
+    *encoding = Encoding::Utf8;
     return DecodeUtf8(bytes, text);
+}
+
+// The text of a new or rewritten file in the encoding and line ends the file came in.
+std::string EncodeFile(const std::string& utf8, Encoding encoding, bool crlf) {
+    std::string lines;
+    if (crlf) {
+        lines.reserve(utf8.size() + utf8.size() / 16);
+        for (char c : utf8) {
+            if (c == '\n')
+                lines.push_back('\r');
+            lines.push_back(c);
+        }
+    } else {
+        lines = utf8;
+    }
+    if (encoding == Encoding::Utf8)
+        return lines;
+    if (encoding == Encoding::Utf8Bom)
+        return "\xEF\xBB\xBF" + lines;
+    std::u16string text;
+    DecodeUtf8(lines, &text); // our own text: always well formed
+    std::string out = "\xFF\xFE";
+    out.reserve(2 + text.size() * 2);
+    for (char16_t c : text) {
+        out.push_back((char)(c & 0xFF));
+        out.push_back((char)(c >> 8));
+    }
+    return out;
+}
+
+// A name as it compares: letters folded to one case.
+std::u16string Folded(const std::u16string& s) {
+    std::u16string out(s);
+    for (char16_t& c : out)
+        c = Fold(c);
+    return out;
 }
 
 std::vector<std::u16string> Lines(const std::u16string& text) {
@@ -351,34 +394,52 @@ Value* FindValue(Key& key, const std::u16string& name) {
 
 bool Parse(const std::string& bytes, Document* doc) {
     std::u16string text;
-    if (!DecodeFile(bytes, &text))
+    Encoding encoding;
+    if (!DecodeFile(bytes, &text, &encoding))
         return false;
     std::vector<std::u16string> lines = Lines(text);
     doc->keys.clear();
+    doc->trailer.clear();
+    doc->encoding = encoding;
+    size_t firstEnd = text.find(u'\n');
+    doc->crlf = firstEnd != std::u16string::npos && firstEnd > 0 && text[firstEnd - 1] == u'\r';
     size_t i = 0;
     while (i < lines.size() && Trim(lines[i]).empty())
         ++i;
     if (i == lines.size() || Trim(lines[i]) != std::u16string(kHeader, kHeader + strlen(kHeader)))
         return false;
-    Key* current = nullptr;
+    // Keys and values are found by their folded names, so a large file reads in linear
+    // time; a key's sections and a value's lines may repeat, the last one counts.
+    std::unordered_map<std::u16string, size_t> keyIndex;
+    std::vector<std::unordered_map<std::u16string, size_t>> valueIndex;
+    size_t current = SIZE_MAX;
+    std::vector<std::u16string> comments;
     for (++i; i < lines.size(); ++i) {
         std::u16string line = Trim(lines[i]);
-        if (line.empty() || line[0] == u';')
+        if (line.empty())
             continue;
+        if (line[0] == u';') {
+            comments.push_back(line);
+            continue;
+        }
         if (line[0] == u'[') {
             if (line.back() != u']' || line.size() < 3)
                 return false;
             std::u16string path = line.substr(1, line.size() - 2);
             if (path[0] == u'-' || !ValidKeyPath(path))
                 return false; // deletions belong to imports, not to a stored registry
-            current = FindKey(*doc, path);
-            if (!current) {
-                doc->keys.push_back(Key{path, {}});
-                current = &doc->keys.back();
+            auto found = keyIndex.emplace(Folded(path), doc->keys.size());
+            if (found.second) {
+                doc->keys.push_back(Key{path, {}, {}});
+                valueIndex.emplace_back();
             }
+            current = found.first->second;
+            Key& key = doc->keys[current];
+            key.comments.insert(key.comments.end(), comments.begin(), comments.end());
+            comments.clear();
             continue;
         }
-        if (!current)
+        if (current == SIZE_MAX)
             return false;
         Value v;
         size_t pos = 0;
@@ -401,11 +462,18 @@ bool Parse(const std::string& bytes, Document* doc) {
         }
         if (!ParseData(data, &v))
             return false;
-        if (Value* old = FindValue(*current, v.name))
-            *old = v;
-        else
-            current->values.push_back(v);
+        v.comments.swap(comments);
+        Key& key = doc->keys[current];
+        auto found = valueIndex[current].emplace(Folded(v.name), key.values.size());
+        if (found.second) {
+            key.values.push_back(std::move(v));
+        } else {
+            Value& old = key.values[found.first->second];
+            v.comments.insert(v.comments.begin(), old.comments.begin(), old.comments.end());
+            old = std::move(v);
+        }
     }
+    doc->trailer.swap(comments);
     return true;
 }
 
@@ -417,8 +485,13 @@ std::string Serialize(const Document& doc) {
                      [](const Key* a, const Key* b) { return TreeLess(a->path, b->path); });
     std::string out = std::string(kHeader) + "\n";
     for (const Key* k : keys) {
-        out += "\n[" + Utf8(k->path) + "]\n";
+        out += "\n";
+        for (const std::u16string& c : k->comments)
+            out += Utf8(c) + "\n";
+        out += "[" + Utf8(k->path) + "]\n";
         for (const Value& v : k->values) {
+            for (const std::u16string& c : v.comments)
+                out += Utf8(c) + "\n";
             std::string line = v.name.empty() ? "@=" : Quote(v.name) + "=";
             std::u16string text;
             if (WritableAsText(v, &text)) {
@@ -440,8 +513,12 @@ std::string Serialize(const Document& doc) {
             out += line + "\n";
         }
     }
+    if (!doc.trailer.empty())
+        out += "\n";
+    for (const std::u16string& c : doc.trailer)
+        out += Utf8(c) + "\n";
     out += "\n";
-    return out;
+    return EncodeFile(out, doc.encoding, doc.crlf);
 }
 
 } // namespace regfile

@@ -1,6 +1,8 @@
 // HKEY_LOCAL_MACHINE & co. over one registry file. Every call reads the file afresh, so
-// the installer and the program see each other's writes; every change rewrites it
-// whole, atomically, under a lock.
+// the installer and the program see each other's writes (the parsed text is kept while
+// the file's bytes stay the same). The values set through one open key are written
+// together when the key is closed or flushed: one atomic replacement of the whole file,
+// under a lock, so a reader never sees some of them without the others.
 #include "platform/registry/registry.h"
 #include "platform/registry/regfile.h"
 
@@ -9,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <set>
@@ -25,7 +29,8 @@ using regfile::Key;
 using regfile::Value;
 
 struct HKEY__ {
-    std::u16string path; // full path with its root
+    std::u16string path;        // full path with its root
+    std::vector<Value> pending; // set through this handle, not yet written
 };
 
 namespace {
@@ -80,6 +85,29 @@ Load LoadDocument(const std::string& path, Document* doc) {
     return regfile::Parse(bytes, doc) ? Load::Ok : Load::Corrupt;
 }
 
+// The file as the last read found it: a read of the same bytes is not parsed again.
+std::mutex cacheLock;
+std::string cachedPath, cachedBytes;
+std::shared_ptr<const Document> cachedDoc;
+
+Load LoadForReading(const std::string& path, std::shared_ptr<const Document>* doc) {
+    std::string bytes;
+    Load load = ReadFile(path, &bytes);
+    if (load != Load::Ok)
+        return load;
+    std::lock_guard<std::mutex> guard(cacheLock);
+    if (!cachedDoc || cachedPath != path || cachedBytes != bytes) {
+        auto parsed = std::make_shared<Document>();
+        if (!regfile::Parse(bytes, parsed.get()))
+            return Load::Corrupt;
+        cachedPath = path;
+        cachedBytes.swap(bytes);
+        cachedDoc = std::move(parsed);
+    }
+    *doc = cachedDoc;
+    return Load::Ok;
+}
+
 LONG LoadError(Load load) {
     switch (load) {
         case Load::Ok: return ERROR_SUCCESS;
@@ -109,10 +137,35 @@ std::string DirName(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The new text is written to "<file>.new-XXXXXX" before it takes the file's place.
+const char kTempMark[] = ".new-";
+
+// Removes what a writer killed before its rename left behind. Only called under the
+// lock, when no other writer can be halfway.
+void RemoveStaleTemps(const std::string& path) {
+    std::string dir = DirName(path);
+    std::string prefix = BaseName(path) + kTempMark;
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            unlinkat(dirfd(d), name.c_str(), 0);
+    }
+    closedir(d);
+}
+
 // Writes the text beside the file and renames it over the file, so a reader sees the
 // old file or the new one, never a part of either.
 bool ReplaceFile(const std::string& path, const std::string& text) {
-    std::string tmpl = path + ".XXXXXX";
+    RemoveStaleTemps(path);
+    std::string tmpl = path + kTempMark + "XXXXXX";
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -234,10 +287,82 @@ bool FullPath(HKEY key, LPCWSTR subKey, std::u16string* path, LONG* error) {
 }
 
 HKEY NewHandle(const std::u16string& path) {
-    HKEY h = new HKEY__{path};
+    HKEY h = new HKEY__{path, {}};
     std::lock_guard<std::mutex> guard(handlesLock);
     handles.insert(h);
     return h;
+}
+
+// path with its leading parts spelled as the longest matching part of a stored key.
+std::u16string SpelledAsStored(const Document& doc, const std::u16string& path) {
+    size_t best = 0;
+    const std::u16string* spelling = nullptr;
+    for (const Key& k : doc.keys) {
+        size_t n = std::min(k.path.size(), path.size());
+        size_t i = 0, lastEnd = 0;
+        while (i < n && regfile::SameName(k.path.substr(i, 1), path.substr(i, 1))) {
+            ++i;
+            if ((i == path.size() || path[i] == u'\\') &&
+                (i == k.path.size() || k.path[i] == u'\\'))
+                lastEnd = i;
+        }
+        if (lastEnd > best) {
+            best = lastEnd;
+            spelling = &k.path;
+        }
+    }
+    if (!spelling)
+        return path;
+    return spelling->substr(0, best) + path.substr(best);
+}
+
+// Writes what was set through the key, in one replacement of the file.
+LONG Flush(HKEY key) {
+    std::vector<Value> pending;
+    std::u16string path;
+    {
+        std::lock_guard<std::mutex> guard(handlesLock);
+        if (!handles.count(key))
+            return ERROR_INVALID_HANDLE;
+        if (key->pending.empty())
+            return ERROR_SUCCESS;
+        pending = key->pending;
+        path = key->path;
+    }
+    Change change;
+    LONG result = change.Error();
+    if (!result) {
+        Key* k = regfile::FindKey(change.Doc(), path);
+        bool changed = false;
+        for (const Value& v : pending) {
+            if (!k)
+                break;
+            if (Value* old = regfile::FindValue(*k, v.name)) {
+                changed |= old->type != v.type || old->data != v.data;
+                old->type = v.type;
+                old->data = v.data;
+            } else {
+                k->values.push_back(v);
+                changed = true;
+            }
+        }
+        result = !k ? ERROR_KEY_DELETED : changed ? change.Commit() : ERROR_SUCCESS;
+    }
+    std::lock_guard<std::mutex> guard(handlesLock);
+    // What was written, or can never be, is no longer pending; values set meanwhile by
+    // another thread stay for the next flush.
+    if (result == ERROR_SUCCESS || result == ERROR_KEY_DELETED)
+        key->pending.erase(key->pending.begin(),
+                           key->pending.begin() +
+                               (long)std::min(pending.size(), key->pending.size()));
+    return result;
+}
+
+const Key* FindStoredKey(const Document& doc, const std::u16string& path) {
+    for (const Key& k : doc.keys)
+        if (regfile::SameName(k.path, path))
+            return &k;
+    return nullptr;
 }
 
 bool ValueNameOk(LPCWSTR name) {
@@ -273,11 +398,11 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
         *result = key;
         return ERROR_SUCCESS;
     }
-    Document doc;
-    Load load = LoadDocument(FilePath(), &doc);
+    std::shared_ptr<const Document> doc;
+    Load load = LoadForReading(FilePath(), &doc);
     if (load != Load::Ok)
         return LoadError(load);
-    Key* k = regfile::FindKey(doc, path);
+    const Key* k = FindStoredKey(*doc, path);
     if (!k)
         return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(k->path);
@@ -309,14 +434,17 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, voi
             *disposition = REG_OPENED_EXISTING_KEY;
         return ERROR_SUCCESS;
     }
+    // The parts of the path that the file already holds keep the file's spelling, so a
+    // key never gets a second section that differs only in letter case.
+    path = SpelledAsStored(doc, path);
     // Every key on the way gets its own section, as in an export of the tree.
     for (size_t slash = path.find(u'\\'); slash != std::u16string::npos;
          slash = path.find(u'\\', slash + 1)) {
         std::u16string parent = path.substr(0, slash);
         if (parent.find(u'\\') != std::u16string::npos && !regfile::FindKey(doc, parent))
-            doc.keys.push_back(Key{parent, {}});
+            doc.keys.push_back(Key{parent, {}, {}});
     }
-    doc.keys.push_back(Key{path, {}});
+    doc.keys.push_back(Key{path, {}, {}});
     if (LONG e = change.Commit())
         return e;
     *result = NewHandle(path);
@@ -332,19 +460,40 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
     LONG error = ERROR_SUCCESS;
     if (!FullPath(key, nullptr, &path, &error))
         return error;
-    Document doc;
-    Load load = LoadDocument(FilePath(), &doc);
+    std::shared_ptr<const Document> doc;
+    Load load = LoadForReading(FilePath(), &doc);
     if (load != Load::Ok)
         return LoadError(load);
-    Key* k = regfile::FindKey(doc, path);
+    const Key* k = FindStoredKey(*doc, path);
     if (!k)
         return IsRoot(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    Value* v = regfile::FindValue(*k, name ? std::u16string(name) : std::u16string());
-    if (!v)
+    std::u16string wanted = name ? std::u16string(name) : std::u16string();
+    // A value set through this key and not yet written reads as it was set.
+    Value found;
+    bool have = false;
+    if (!IsRoot(key)) {
+        std::lock_guard<std::mutex> guard(handlesLock);
+        for (const Value& v : key->pending) {
+            if (regfile::SameName(v.name, wanted)) {
+                found = v;
+                have = true;
+            }
+        }
+    }
+    if (!have) {
+        for (const Value& v : k->values) {
+            if (regfile::SameName(v.name, wanted)) {
+                found = v;
+                have = true;
+                break;
+            }
+        }
+    }
+    if (!have)
         return ERROR_FILE_NOT_FOUND;
     if (type)
-        *type = v->type;
-    DWORD needed = (DWORD)v->data.size();
+        *type = found.type;
+    DWORD needed = (DWORD)found.data.size();
     if (!data) {
         if (size)
             *size = needed;
@@ -355,7 +504,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
         return ERROR_MORE_DATA;
     }
     if (needed)
-        memcpy(data, v->data.data(), needed);
+        memcpy(data, found.data.data(), needed);
     *size = needed;
     return ERROR_SUCCESS;
 }
@@ -369,23 +518,27 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
         return error;
     if (IsRoot(key))
         return ERROR_ACCESS_DENIED; // values live in keys below the roots
-    Change change;
-    if (change.Error())
-        return change.Error();
-    Key* k = regfile::FindKey(change.Doc(), path);
-    if (!k)
+    // The file must be one we can write, and hold the key, when the value is set; it is
+    // written with the key's other values when the key is closed or flushed.
+    std::shared_ptr<const Document> doc;
+    Load load = LoadForReading(FilePath(), &doc);
+    if (load != Load::Ok && load != Load::Missing)
+        return LoadError(load);
+    if (load == Load::Missing || !FindStoredKey(*doc, path))
         return ERROR_KEY_DELETED;
-    Value v{name ? std::u16string(name) : std::u16string(), type,
-            std::vector<BYTE>(data, data + size)};
-    if (Value* old = regfile::FindValue(*k, v.name)) {
-        if (old->type == v.type && old->data == v.data)
-            return ERROR_SUCCESS; // nothing changes, the file stays as it is
-        old->type = v.type;
-        old->data = v.data;
-    } else {
-        k->values.push_back(v);
-    }
-    return change.Commit();
+    Value v{name ? std::u16string(name) : std::u16string(),
+            type,
+            std::vector<BYTE>(data, data + size),
+            {}};
+    std::lock_guard<std::mutex> guard(handlesLock);
+    key->pending.push_back(std::move(v));
+    return ERROR_SUCCESS;
+}
+
+LONG RegFlushKey(HKEY key) {
+    if (IsRoot(key))
+        return ERROR_SUCCESS;
+    return Flush(key);
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
@@ -393,6 +546,10 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
     LONG error = ERROR_SUCCESS;
     if (!FullPath(key, nullptr, &path, &error))
         return error;
+    if (!IsRoot(key)) {
+        if (LONG e = Flush(key)) // what was set before goes first
+            return e;
+    }
     Change change;
     if (change.Error())
         return change.Error();
@@ -412,9 +569,10 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
 LONG RegCloseKey(HKEY key) {
     if (IsRoot(key))
         return ERROR_SUCCESS;
+    LONG written = Flush(key);
     std::lock_guard<std::mutex> guard(handlesLock);
     if (!handles.erase(key))
         return ERROR_INVALID_HANDLE;
     delete key;
-    return ERROR_SUCCESS;
+    return written;
 }

@@ -40,7 +40,11 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LP
                       LPDWORD size);
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD size);
+// Values set through a key are written together, in one replacement of the file, when
+// the key is flushed or closed (which returns the error of that write); until then they
+// read back through the same key only.
 LONG RegDeleteValueW(HKEY key, LPCWSTR name);
+LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);
 
 // The path of the registry file in use.

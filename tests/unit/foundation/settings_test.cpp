@@ -2,6 +2,12 @@
 #include "platform/registry/registry.h"
 #include "settings/settings.h"
 
+#include <dirent.h>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class Settings : public TempHome {
@@ -116,9 +122,10 @@ TEST_F(Settings, WriteKeepsInstallAndLeavesAnUnreadableFileAlone) {
     WriteKey("\"Install\"=\"/usr/share/tarnwick\"\r\n\"OffSet\"=\"2\"\r\n");
     HourOffset = -3;
     WriteSettings();
+    // The file came with CRLF line ends and keeps them.
     std::string text = ReadAll(registry);
-    EXPECT_NE(text.find("\"Install\"=\"/usr/share/tarnwick\"\n"), std::string::npos);
-    EXPECT_NE(text.find("\"OffSet\"=\"-3\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Install\"=\"/usr/share/tarnwick\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"OffSet\"=\"-3\"\r\n"), std::string::npos);
 
     const std::string cut = "Windows Registry Editor Version 5.00\r\n\r\n"
                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vellmore\\tarn";
@@ -127,6 +134,50 @@ TEST_F(Settings, WriteKeepsInstallAndLeavesAnUnreadableFileAlone) {
     EXPECT_EQ(ReadAll(registry), cut);
     Defaults();
     EXPECT_EQ(ReadSettings(), 0);
+}
+
+// Options > Save killed at any moment: the file always reads, the three values always
+// come from one save, and what a killed writer left behind does not pile up.
+TEST_F(Settings, SaveKilledAtAnyMomentLeavesOneWholeSave) {
+    HourOffset = FavoriteTeam = ZoneIndex = 0;
+    WriteSettings();
+    auto leftovers = [this] {
+        int n = 0;
+        DIR* d = opendir(dir.c_str());
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name != "." && name != ".." && name != "registry.reg" &&
+                name != "registry.reg.lock")
+                ++n;
+        }
+        closedir(d);
+        return n;
+    };
+    std::mt19937 random(11);
+    int first = 1;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = first;; ++n) { // saves until it is killed
+                HourOffset = FavoriteTeam = ZoneIndex = n;
+                WriteSettings();
+            }
+        }
+        usleep(std::uniform_int_distribution<int>(0, 8000)(random));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        HourOffset = FavoriteTeam = ZoneIndex = -1;
+        ASSERT_EQ(ReadSettings(), 1) << ReadAll(registry);
+        EXPECT_EQ(FavoriteTeam, HourOffset);
+        EXPECT_EQ(ZoneIndex, HourOffset);
+        EXPECT_LE(leftovers(), 1); // at most the one the kill interrupted
+        first = HourOffset + 1000;
+    }
+    HourOffset = FavoriteTeam = ZoneIndex = 5; // a save that changes the file
+    WriteSettings();
+    EXPECT_EQ(leftovers(), 0);
 }
 
 } // namespace

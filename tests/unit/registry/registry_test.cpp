@@ -286,6 +286,156 @@ TEST_F(Registry, WritesKeepEachOther) {
     EXPECT_EQ(ReadAll(dir + "/ls.txt"), ".\n..\nregistry.reg\nregistry.reg.lock\n");
 }
 
+// A file a person wrote, in each encoding and with each line end: after a change its
+// comments are where they were, and it is written back as it came.
+TEST_F(Registry, ChangesKeepCommentsEncodingAndLineEnds) {
+    const std::string lines[] = {
+        "Windows Registry Editor Version 5.00",
+        "",
+        "; the program's own key",
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vellmore\\tarnwick]",
+        "; where the data lives",
+        "\"Install\"=\"/data\"",
+        "\"Team\"=dword:00000003",
+        "",
+        "; the end",
+    };
+    struct Case {
+        const char* name;
+        std::string bom;
+        const char* eol;
+        bool utf16;
+    } cases[] = {
+        {"UTF-8, LF", "", "\n", false},
+        {"UTF-8 with BOM, CRLF", "\xef\xbb\xbf", "\r\n", false},
+        {"UTF-16LE, CRLF", "", "\r\n", true},
+    };
+    auto encode = [](const Case& c, const std::string& text) {
+        std::string joined;
+        for (char ch : text) {
+            if (ch == '\n')
+                joined += c.eol;
+            else
+                joined += ch;
+        }
+        if (!c.utf16)
+            return c.bom + joined;
+        std::string out = "\xff\xfe";
+        for (char ch : joined)
+            out += std::string{ch, '\0'};
+        return out;
+    };
+    mkdir((dir + "/sub").c_str(), 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (const std::string& l : lines)
+            text += l + "\n";
+        WriteAll(file, encode(c, text));
+        HKEY key = nullptr;
+        ASSERT_EQ(Open(u"Software\\Vellmore\\tarnwick", &key), ERROR_SUCCESS);
+        DWORD seven = 7;
+        Set(key, u"Team", REG_DWORD, &seven, 4);
+        Set(key, u"Index", REG_DWORD, &seven, 4);
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+        EXPECT_EQ(ReadAll(file), encode(c, "Windows Registry Editor Version 5.00\n"
+                                           "\n"
+                                           "; the program's own key\n"
+                                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vellmore\\tarnwick]\n"
+                                           "; where the data lives\n"
+                                           "\"Install\"=\"/data\"\n"
+                                           "\"Team\"=dword:00000007\n"
+                                           "\"Index\"=dword:00000007\n"
+                                           "\n"
+                                           "; the end\n"
+                                           "\n"));
+    }
+}
+
+// A key is one key however its name is spelt: creating it, or a key beside it, in
+// another spelling adds no section that differs only in letter case.
+TEST_F(Registry, CreatingInAnotherSpellingFindsTheStoredKey) {
+    mkdir((dir + "/sub").c_str(), 0700);
+    WriteAll(file, "Windows Registry Editor Version 5.00\n\n"
+                   "[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n"
+                   "\"Install\"=\"/data\"\n");
+    HKEY same = nullptr, other = nullptr;
+    DWORD disp = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vellmore\\tarnwick", 0, nullptr, 0, 0,
+                              nullptr, &same, &disp),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disp, (DWORD)REG_OPENED_EXISTING_KEY);
+    DWORD one = 1;
+    Set(same, u"Team", REG_DWORD, &one, 4);
+    RegCloseKey(same);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VELLMORE\\other", 0, nullptr, 0, 0,
+                              nullptr, &other, &disp),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disp, (DWORD)REG_CREATED_NEW_KEY);
+    RegCloseKey(other);
+    EXPECT_EQ(ReadAll(file), "Windows Registry Editor Version 5.00\n\n"
+                             "[HKEY_LOCAL_MACHINE\\Software]\n\n"
+                             "[HKEY_LOCAL_MACHINE\\Software\\Vellmore]\n\n"
+                             "[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\other]\n\n"
+                             "[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n"
+                             "\"Install\"=\"/data\"\n"
+                             "\"Team\"=dword:00000001\n\n");
+}
+
+// The values set through one key reach the file together, when the key is flushed or
+// closed; until then other readers see none of them.
+TEST_F(Registry, ValuesOfOneKeyAreWrittenTogether) {
+    HKEY made = Create(u"SOFTWARE\\Vellmore\\tarnwick");
+    RegCloseKey(made);
+    for (bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "flushed" : "closed");
+        std::string before = ReadAll(file);
+        HKEY writer = nullptr, reader = nullptr;
+        ASSERT_EQ(Open(u"SOFTWARE\\Vellmore\\tarnwick", &writer), ERROR_SUCCESS);
+        ASSERT_EQ(Open(u"SOFTWARE\\Vellmore\\tarnwick", &reader), ERROR_SUCCESS);
+        DWORD n = flush ? 2 : 1, got = 0, size = 4;
+        Set(writer, u"OffSet", REG_DWORD, &n, 4);
+        Set(writer, u"Index", REG_DWORD, &n, 4);
+        Set(writer, u"Team", REG_DWORD, &n, 4);
+        EXPECT_EQ(ReadAll(file), before);
+        EXPECT_EQ(RegQueryValueExW(reader, u"Index", nullptr, nullptr, (BYTE*)&got, &size),
+                  flush ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(got, flush ? 1u : 0u); // the earlier save
+        size = 4;
+        EXPECT_EQ(RegQueryValueExW(writer, u"Index", nullptr, nullptr, (BYTE*)&got, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(got, n); // the writer reads what it set
+        EXPECT_EQ(flush ? RegFlushKey(writer) : RegCloseKey(writer), ERROR_SUCCESS);
+        for (LPCWSTR name : {u"OffSet", u"Index", u"Team"}) {
+            size = 4;
+            EXPECT_EQ(RegQueryValueExW(reader, name, nullptr, nullptr, (BYTE*)&got, &size),
+                      ERROR_SUCCESS);
+            EXPECT_EQ(got, n);
+        }
+        RegCloseKey(reader);
+        if (flush)
+            RegCloseKey(writer);
+    }
+}
+
+// A writer killed before its rename leaves its temporary file; the next write removes
+// it, and leaves alone every other file beside the registry.
+TEST_F(Registry, NextWriteRemovesWhatAKilledWriterLeft) {
+    HKEY key = Create(u"SOFTWARE\\Vellmore\\tarnwick");
+    RegCloseKey(key);
+    for (const char* name : {"registry.reg.new-a1B2c3", "registry.reg.new-ZZZZZZ"})
+        WriteAll(dir + "/sub/" + name, "Windows Registry Editor Version 5.00\n[HKEY_LOC");
+    for (const char* name : {"registry.reg.backup", "registry.reg.new-", "notes.txt"})
+        WriteAll(dir + "/sub/" + name, "mine");
+    ASSERT_EQ(Open(u"SOFTWARE\\Vellmore\\tarnwick", &key), ERROR_SUCCESS);
+    DWORD one = 1;
+    Set(key, u"Team", REG_DWORD, &one, 4);
+    RegCloseKey(key);
+    std::system(("ls -a '" + dir + "/sub' > '" + dir + "/ls.txt'").c_str());
+    EXPECT_EQ(ReadAll(dir + "/ls.txt"), ".\n..\nnotes.txt\nregistry.reg\nregistry.reg.backup\n"
+                                        "registry.reg.lock\nregistry.reg.new-\n");
+}
+
 TEST(RegistryPath, ChosenFromTheEnvironment) {
     struct Case {
         const char* registry;
