@@ -1,15 +1,18 @@
 // The HTTP fetch of the standings and roster files from the data server.
 //
 // The body is written to a temporary file beside the data file ("Standings.dat.part"),
-// which takes the data file's place only once the server has answered with a 2xx status
-// and the whole body has arrived. Until then the stored file is not touched, so a failed
-// download never leaves a broken or half-written data file behind.
+// which takes the data file's place, with the data file's permissions, only once the
+// server has answered 200, the whole body has arrived and it reads as a file of its kind.
+// Until then the stored file is not touched, so a failed download never leaves a broken,
+// half-written or foreign data file behind. A temporary file that an earlier run left
+// (killed mid-download) is removed when the next download starts.
 #include "net/net.h"
 
 #include "platform/registry/registry.h"
 #include "res/resource.h"
 
 #include <cerrno>
+#include <cstring>
 
 HINTERNET SessionHandle = nullptr;
 HINTERNET ConnectHandle = nullptr;
@@ -190,6 +193,27 @@ int ReceiveFailed(LPCWSTR prefix, DWORD code, FILE* file, LPCWSTR tempPath) {
     return FetchFailed(prefix, code);
 }
 
+// A file that cannot be written: the message box gives the code, the program's error
+// output the system's own words for whoever reads it.
+int FileFailed(LPCWSTR path, int err, DWORD code) {
+    char native[MAX_PATH * 3];
+    NarrowUtf8(native, sizeof(native), path);
+    fprintf(stderr, "tarnwick: %s: %s\n", native, strerror(err));
+    return FetchFailed(u"File Error", code);
+}
+
+// A body that is not a file of its kind: "Data Error 12152" and what is wrong with it.
+int ContentFailed(LPCWSTR problem) {
+    CloseInternetHandles();
+    WCHAR number[16];
+    FormatDecimal(number, 16, (long)ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    WcsCopy(DownloadError, 256, u"Data Error ");
+    WcsAppend(DownloadError, 256, number);
+    WcsAppend(DownloadError, 256, u"\n");
+    WcsAppend(DownloadError, 256, problem);
+    return 0;
+}
+
 // A status that is not 2xx: "HTTP Error 404", a line feed, and the server's reason.
 int StatusFailed(DWORD status) {
     WCHAR reason[128] = u"";
@@ -211,9 +235,14 @@ int StatusFailed(DWORD status) {
 // One fetch: serverPath from the data server into localPath. connectingPicture is shown
 // while connecting and sending, receivingPicture while the body arrives.
 int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, int connectingPicture,
-          int receivingPicture) {
+          int receivingPicture, int (*checkFile)(LPCWSTR, WCHAR*, size_t)) {
     ShowProgress(dialog, connectingPicture);
     CloseInternetHandles();
+
+    WCHAR tempPath[MAX_PATH + 8];
+    WcsCopy(tempPath, MAX_PATH + 8, localPath);
+    WcsAppend(tempPath, MAX_PATH + 8, TempSuffix);
+    DeleteFileW(tempPath); // a leftover of a download that was killed
 
     SessionHandle = InternetOpenW(u"tarnwick", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
 
@@ -236,14 +265,14 @@ int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, int connectingPict
         return FetchFailed(u"Send Request Error", GetLastError());
     }
 
-    // Only a successful answer carries the file; an error page must not replace it.
+    // Only a 200 carries the whole file: not an error page, an empty 204, a part (206).
     DWORD status = 0;
     DWORD size = sizeof(status);
     if (!HttpQueryInfoW(RequestHandle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
                         &size, nullptr)) {
         return FetchFailed(u"Receive Error", GetLastError());
     }
-    if (status < 200 || status > 299) {
+    if (status != 200) {
         return StatusFailed(status);
     }
 
@@ -251,12 +280,9 @@ int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, int connectingPict
         ShowProgress(dialog, receivingPicture);
     }
 
-    WCHAR tempPath[MAX_PATH + 8];
-    WcsCopy(tempPath, MAX_PATH + 8, localPath);
-    WcsAppend(tempPath, MAX_PATH + 8, TempSuffix);
     FILE* file = _wfopen(tempPath, u"w");
     if (!file) {
-        return FetchFailed(u"File Error", GetLastError());
+        return FileFailed(tempPath, errno, GetLastError());
     }
 
     BYTE buffer[ReceiveBufferSize];
@@ -268,24 +294,34 @@ int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, int connectingPict
         if (count == 0) {
             break;
         }
-        if (fwrite(buffer, 1, count, file) != count) {
-            return ReceiveFailed(u"File Error", ErrorFromErrno(errno), file, tempPath);
+        if (fwrite(buffer, 1, count, file) != count || fflush(file) != 0) {
+            int err = errno;
+            fclose(file);
+            DeleteFileW(tempPath);
+            return FileFailed(tempPath, err, ErrorFromErrno(err));
         }
     }
     CloseInternetHandles();
 
-    if (fflush(file) != 0) {
-        return ReceiveFailed(u"File Error", ErrorFromErrno(errno), file, tempPath);
-    }
     if (fclose(file) != 0) {
-        DWORD code = ErrorFromErrno(errno);
+        int err = errno;
         DeleteFileW(tempPath);
-        return FetchFailed(u"File Error", code);
+        return FileFailed(tempPath, err, ErrorFromErrno(err));
     }
-    if (!MoveFileExW(tempPath, localPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    WCHAR problem[160];
+    if (!checkFile(tempPath, problem, 160)) {
+        DeleteFileW(tempPath);
+        return ContentFailed(problem);
+    }
+    // The new file takes the stored one's place and its permissions; the first download
+    // into an empty data folder just moves in.
+    if (!ReplaceFileW(localPath, tempPath, nullptr, 0, nullptr, nullptr) &&
+        (GetLastError() != ERROR_FILE_NOT_FOUND ||
+         !MoveFileExW(tempPath, localPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+        int err = errno;
         DWORD code = GetLastError();
         DeleteFileW(tempPath);
-        return FetchFailed(u"File Error", code);
+        return FileFailed(localPath, err, code);
     }
     return 1;
 }
@@ -294,12 +330,12 @@ int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, int connectingPict
 
 int FetchStandings(HWND dialog) {
     return Fetch(dialog, u"/sports/hockey/2004/Standings.dat", StandingsPath,
-                 IDC_CONNECTING_PICTURE, IDC_STANDINGS_PICTURE);
+                 IDC_CONNECTING_PICTURE, IDC_STANDINGS_PICTURE, CheckStandingsFile);
 }
 
 int FetchRosters(HWND dialog) {
     return Fetch(dialog, u"/sports/hockey/2004/Roster.dat", RosterPath, IDC_ROSTERS_PICTURE,
-                 IDC_ROSTERS_PICTURE);
+                 IDC_ROSTERS_PICTURE, CheckRosterFile);
 }
 
 void CloseInternetHandles() {

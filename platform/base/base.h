@@ -164,6 +164,12 @@ size_t PathToNative(char* dst, size_t cap, LPCWSTR path);
 #define MOVEFILE_WRITE_THROUGH 0x00000008
 BOOL DeleteFileW(LPCWSTR path);
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags);
+// Puts replacement in the place of replaced, which must exist, keeping replaced's
+// permissions: the new file is readable and writable by whoever could read and write the
+// old one. The contents and the new name are on the disk when it returns. backup, flags,
+// exclude and reserved are not used.
+BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
+                  LPVOID exclude, LPVOID reserved);
 
 // The argument-less run-time routine called before a roster load and at exit: hands
 // freed memory back to the system. Returns 0.

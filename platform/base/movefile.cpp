@@ -76,3 +76,33 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags) {
     }
     return TRUE;
 }
+
+BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR, DWORD, LPVOID, LPVOID) {
+    if (!replaced || !replacement) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string to = native(replaced);
+    std::string from = native(replacement);
+    struct stat old;
+    if (stat(to.c_str(), &old) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
+    int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
+    // The group first: changing it may clear the set-id bits that the mode then restores.
+    if (old.st_gid != (gid_t)-1)
+        (void)fchown(fd, (uid_t)-1, old.st_gid); // only possible where the user is a member
+    bool ok = fchmod(fd, old.st_mode & 07777) == 0 && fsync(fd) == 0;
+    int err = errno;
+    close(fd);
+    if (!ok) {
+        SetLastError(ErrorFromErrno(err));
+        return FALSE;
+    }
+    return MoveFileExW(replacement, replaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}

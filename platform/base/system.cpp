@@ -8,6 +8,7 @@
 #include <malloc.h>
 #include <sched.h>
 #include <string>
+#include <sys/stat.h>
 
 static thread_local DWORD lastError = ERROR_SUCCESS;
 
@@ -72,8 +73,18 @@ FILE* _wfopen(LPCWSTR path, LPCWSTR mode) {
     std::string native(PathToNative(nullptr, 0, path), '\0');
     PathToNative(native.data(), native.size() + 1, path);
     FILE* f = fopen(native.c_str(), cmode);
-    if (!f)
+    if (!f) {
         SetLastError(ErrorFromErrno(errno));
+        return nullptr;
+    }
+    // A folder is no file: opening one fails, as it does on the handheld.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(f);
+        errno = EISDIR;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     return f;
 }
 

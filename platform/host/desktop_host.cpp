@@ -125,6 +125,49 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
         window.Wait(timeoutMs, this);
     }
 
+    BOOL KeepAlive() override {
+        if (!window.WaitsForInput())
+            return FALSE; // no window manager to keep answering, no user to close it
+        window.Wait(0, &busy);
+        if (!busy.closed && !busy.tapped)
+            return FALSE;
+        // The work gives up; what the user did happens once the loop runs again.
+        if (busy.closed)
+            RunOnUiThread([this] { Quit(); });
+        if (busy.tapped) {
+            int x = busy.tapX, y = busy.tapY;
+            RunOnUiThread([x, y] {
+                ::StylusDown(x, y);
+                ::StylusUp(x, y);
+            });
+        }
+        busy.closed = busy.tapped = false;
+        return TRUE;
+    }
+
+    // The desktop window's events while the program is busy: the screen is shown again
+    // when the window asks for it, the stylus is dropped except for a tap on the top
+    // bar's button, which, like closing the window, ends the busy work.
+    struct BusyEvents : desktop::DesktopEvents {
+        Desktop* desk = nullptr;
+        bool closed = false, tapped = false, onButton = false;
+        int tapX = 0, tapY = 0;
+        static bool OnTopBarButton(int x, int y) { return y >= 0 && y < 26 && x >= 240 - 34; }
+        void StylusDown(int x, int y) override { onButton = OnTopBarButton(x, y); }
+        void StylusMove(int, int) override {}
+        void StylusUp(int x, int y) override {
+            if (onButton && OnTopBarButton(x, y)) {
+                tapped = true;
+                tapX = x;
+                tapY = y;
+            }
+            onButton = false;
+        }
+        void CloseRequested() override { closed = true; }
+        void Exposed() override { desk->Present(desk->lastScreen); }
+    };
+    BusyEvents busy;
+
     // DesktopEvents
     void StylusDown(int x, int y) override { ::StylusDown(x, y); }
     void StylusMove(int x, int y) override { ::StylusMove(x, y); }
@@ -229,6 +272,7 @@ bool OpenDesktop(int* exitCode) {
     TheDesktop = new Desktop;
     Desktop& d = *TheDesktop;
     std::vector<std::string> notes;
+    d.busy.desk = &d;
     std::string error;
     d.lock = desktop::TakeInstanceLock(&notes, &error);
     for (const std::string& note : notes)

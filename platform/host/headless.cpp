@@ -1,5 +1,6 @@
 // The headless desktop: the process entry without a display, and the desktop of ui tests.
 #include "platform/host/host.h"
+#include "platform/inet/inet.h"
 #include "platform/host/desktop.h"
 
 #include <chrono>
@@ -34,6 +35,7 @@ int HostMain(int argc, char** argv, WINMAINPROC winMain, const RESOURCEENTRY* re
         SetDesktopHooks(nullptr);
         return rc;
     }
+    SetInternetBusyHook(KeepDesktopAlive); // a download keeps the desktop alive
     WCHAR commandLine[1] = {0};
     rc = winMain(instance, nullptr, commandLine, SW_SHOW);
     CloseDesktop();
@@ -59,6 +61,7 @@ TestDesktop::TestDesktop(std::function<int()> body, const SYSTEMTIME& start) : c
         SetUiThread();
         SetClock(&clock_);
         SetDesktopHooks(&hooks_);
+        SetInternetBusyHook(KeepDesktopAlive);
         started.set_value();
         int r = body ? body() : 0;
         result_.store(r);

@@ -41,6 +41,9 @@ struct SessionHandle : Handle {
     bool direct = false;
     long connectMs = INTERNET_DEFAULT_CONNECT_TIMEOUT_MS;
     long stallMs = INTERNET_DEFAULT_STALL_TIMEOUT_MS;
+    long lowSpeed = INTERNET_DEFAULT_LOW_SPEED;
+    long lowSpeedTimeS = INTERNET_DEFAULT_LOW_SPEED_TIME_S;
+    long transferMs = INTERNET_DEFAULT_TRANSFER_TIMEOUT_MS;
     CURLM* multi = nullptr; // shared by the session's requests, so connections are reused
 };
 
@@ -83,6 +86,10 @@ struct RequestHandle : Handle {
 };
 
 std::set<Handle*> g_live;
+BOOL (*g_busy)() = nullptr;
+
+// How often a blocked call hands the thread to the busy hook.
+constexpr int kBusyIntervalMs = 50;
 
 SessionHandle* session_of(Handle* h) {
     while (h && h->kind != Kind::Session)
@@ -95,7 +102,7 @@ Handle* lookup(HINTERNET h) {
     return g_live.count(p) ? p : nullptr;
 }
 
-long env_ms(const char* name, long fallback) {
+long env_number(const char* name, long fallback) {
     const char* v = std::getenv(name);
     if (!v || !*v)
         return fallback;
@@ -269,10 +276,12 @@ template <class Ready> DWORD pump(RequestHandle* r, Ready ready) {
         auto since = now - std::max(r->lastByte, waitStart);
         if (since >= stall)
             return ERROR_INTERNET_TIMEOUT;
+        if (g_busy && g_busy())
+            return ERROR_INTERNET_OPERATION_CANCELLED;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(stall - since).count();
+        long long waitMs = std::min<long long>(left + 1, g_busy ? kBusyIntervalMs : 1000);
         int numfds = 0;
-        if (curl_multi_poll(s->multi, nullptr, 0, int(std::min<long long>(left + 1, 1000)),
-                            &numfds) != CURLM_OK)
+        if (curl_multi_poll(s->multi, nullptr, 0, int(waitMs), &numfds) != CURLM_OK)
             return ERROR_INTERNET_INTERNAL_ERROR;
     }
 }
@@ -337,6 +346,10 @@ RequestHandle* request_arg(HINTERNET h) {
 
 } // namespace
 
+void SetInternetBusyHook(BOOL (*busy)()) {
+    g_busy = busy;
+}
+
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR, LPCWSTR, DWORD) {
     static std::once_flag once;
     static CURLcode initResult = CURLE_OK;
@@ -349,8 +362,12 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR, LPCWSTR, DWORD
     auto* s = new SessionHandle;
     s->agent = utf8(agent);
     s->direct = accessType == INTERNET_OPEN_TYPE_DIRECT;
-    s->connectMs = env_ms("TARNWICK_CONNECT_TIMEOUT_MS", INTERNET_DEFAULT_CONNECT_TIMEOUT_MS);
-    s->stallMs = env_ms("TARNWICK_STALL_TIMEOUT_MS", INTERNET_DEFAULT_STALL_TIMEOUT_MS);
+    s->connectMs = env_number("TARNWICK_CONNECT_TIMEOUT_MS", INTERNET_DEFAULT_CONNECT_TIMEOUT_MS);
+    s->stallMs = env_number("TARNWICK_STALL_TIMEOUT_MS", INTERNET_DEFAULT_STALL_TIMEOUT_MS);
+    s->lowSpeed = env_number("TARNWICK_LOW_SPEED", INTERNET_DEFAULT_LOW_SPEED);
+    s->lowSpeedTimeS = env_number("TARNWICK_LOW_SPEED_TIME_S", INTERNET_DEFAULT_LOW_SPEED_TIME_S);
+    s->transferMs =
+        env_number("TARNWICK_TRANSFER_TIMEOUT_MS", INTERNET_DEFAULT_TRANSFER_TIMEOUT_MS);
     s->multi = multi;
     return adopt(s, nullptr);
 }
@@ -432,6 +449,13 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s->connectMs);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, s->lowSpeed);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s->lowSpeedTimeS);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, s->transferMs);
+    // Decoding is on for whatever encoding the server chooses to send, but the request
+    // asks for none: the empty Accept-Encoding line below takes the header out again.
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    r->headers = curl_slist_append(r->headers, "Accept-Encoding:");
     if (!s->agent.empty())
         curl_easy_setopt(e, CURLOPT_USERAGENT, s->agent.c_str());
     if (s->direct)

@@ -3,11 +3,18 @@
 // HTTP library's failures map onto them).
 //
 // Every call blocks the calling thread until it is done; nothing runs in the background.
-// Two limits keep a dead server from blocking for ever; both can be changed through the
-// environment (milliseconds, read when a session is opened):
-//   TARNWICK_CONNECT_TIMEOUT_MS  name look-up and TCP connect      (default 10000)
-//   TARNWICK_STALL_TIMEOUT_MS    no byte from the server for so long (default 15000)
-// Either limit ends the request with ERROR_INTERNET_TIMEOUT.
+// Limits keep a dead or crawling server from blocking for ever; each can be changed
+// through the environment (read when a session is opened):
+//   TARNWICK_CONNECT_TIMEOUT_MS  name look-up and TCP connect            (default 10000)
+//   TARNWICK_STALL_TIMEOUT_MS    no byte from the server for so long       (default 15000)
+//   TARNWICK_LOW_SPEED           a transfer slower than so many bytes/s... (default 10)
+//   TARNWICK_LOW_SPEED_TIME_S    ...for so many seconds                    (default 15)
+//   TARNWICK_TRANSFER_TIMEOUT_MS the whole request, from sending it on      (default 120000)
+// Each limit ends the request with ERROR_INTERNET_TIMEOUT.
+//
+// A response in a content encoding (gzip, deflate, ...) is decoded: InternetReadFile gives
+// the body itself; one that cannot be decoded fails with ERROR_HTTP_INVALID_SERVER_RESPONSE.
+// The request asks for no encoding.
 #pragma once
 
 #include "platform/base/base.h"
@@ -48,6 +55,14 @@ typedef ULONG_PTR DWORD_PTR;
 
 #define INTERNET_DEFAULT_CONNECT_TIMEOUT_MS 10000
 #define INTERNET_DEFAULT_STALL_TIMEOUT_MS 15000
+#define INTERNET_DEFAULT_LOW_SPEED 10
+#define INTERNET_DEFAULT_LOW_SPEED_TIME_S 15
+#define INTERNET_DEFAULT_TRANSFER_TIMEOUT_MS 120000
+
+// While a call blocks, busy is called every 50 ms or so on the calling thread, so the
+// desktop can keep its window alive; when it returns TRUE the request is given up and
+// fails with ERROR_INTERNET_OPERATION_CANCELLED. Null: nothing is called.
+void SetInternetBusyHook(BOOL (*busy)());
 
 // A session; agent is sent as the User-Agent. Proxy settings are the environment's
 // (http_proxy, no_proxy), as "preconfigured" access means.

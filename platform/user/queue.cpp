@@ -142,6 +142,9 @@ void SetDesktopHooks(DesktopHooks* hooks) {
 DesktopHooks* GetDesktopHooks() {
     return gHooks ? gHooks : &gDefaultHooks;
 }
+BOOL KeepDesktopAlive() {
+    return GetDesktopHooks()->KeepAlive();
+}
 
 void SetUiThread() {
     if (gUiThreadSet && gUiThread == std::this_thread::get_id())

@@ -523,9 +523,16 @@ struct DesktopHooks {
     // WakeUiLoop was called, or when dueMs on CurrentClock() has come (UINT64_MAX: no timer
     // is set); returning early is harmless. The default waits on a condition variable.
     virtual void Wait(uint64_t dueMs);
+    // Long work holds the UI thread (a download) and calls this every so often: the
+    // desktop keeps its window alive (shown, answering the window manager) and drops the
+    // input meant for the program. TRUE when the user asked to close the program
+    // meanwhile: the work gives up, and the close goes on once the loop runs again.
+    virtual BOOL KeepAlive() { return FALSE; }
 };
 void SetDesktopHooks(DesktopHooks* hooks); // null restores the default
 DesktopHooks* GetDesktopHooks();
+// UI thread: the installed desktop's KeepAlive.
+BOOL KeepDesktopAlive();
 
 // The calling thread becomes the UI thread (the first thread to make a window is it).
 void SetUiThread();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,8 +74,16 @@ class WatchingDesktop : public HeadlessDesktop {
         }
         HeadlessDesktop::Present(screen);
     }
+    // The user closes the desktop window while a download blocks: the next time the
+    // download lets the desktop look at its window, it is told to give up.
+    BOOL KeepAlive() override {
+        ++keptAlive;
+        return closeAsked.exchange(false) ? TRUE : FALSE;
+    }
     std::vector<Frame> frames;
     std::string shotPath;
+    std::atomic<bool> closeAsked{false};
+    std::atomic<int> keptAlive{0};
 };
 
 const char* const NewAsOf = "03/02/2004";
@@ -450,6 +459,138 @@ TEST_F(DownloadUi, TheFailureBoxEndsByEnterOrEscape) {
                 focused = c["id"];
         EXPECT_EQ(focused, 1005) << key; // the standings list, as before
     }
+}
+
+// Sends head, then a piece of body every intervalMs until the client goes away.
+FaultServer::Handler Trickle(std::string head, std::string piece, int intervalMs) {
+    return [head, piece, intervalMs](int fd, const std::string&) {
+        FaultServer::Send(fd, head);
+        for (int i = 0; i < 60000 / intervalMs; ++i) {
+            if (::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) <= 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+        }
+    };
+}
+
+std::string Gzip(const std::string& bytes) {
+    TempDir work;
+    WriteFile(work.path / "body", bytes);
+    std::string cmd = "gzip -n -c '" + (work.path / "body").string() + "' > '" +
+                      (work.path / "body.gz").string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return ReadFile(work.path / "body.gz");
+}
+
+std::string Reply(const std::string& head, const std::string& body) {
+    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Every way a server can answer with something that is not the file: the stored files
+// stay byte for byte, the lists as they were, and one message box says what happened.
+// A gzip-encoded file is the file, stored decoded.
+TEST_F(DownloadUi, OnlyAWholeFileOfItsKindReplacesTheStoredOne) {
+    setenv("TARNWICK_LOW_SPEED_TIME_S", "1", 1);
+    setenv("TARNWICK_TRANSFER_TIMEOUT_MS", "2500", 1);
+    const std::string standings = ReadFile(served() / "Standings.dat");
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    FaultServer empty(Answer(Reply(ok, "")));
+    FaultServer noContent(Answer("HTTP/1.1 204 No Content\r\n\r\n"));
+    FaultServer partial(Answer(Reply("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99/" +
+                                         std::to_string(standings.size()) + "\r\n",
+                                     standings.substr(0, 100))));
+    FaultServer html(Answer(Reply(ok + "Content-Type: text/html\r\n",
+                                  "<!DOCTYPE html>\n<html><body><h1>Moved</h1></body></html>\n")));
+    FaultServer badGzip(Answer(Reply(ok + "Content-Encoding: gzip\r\n", "not gzip at all")));
+    FaultServer unknownEncoding(Answer(Reply(ok + "Content-Encoding: x-squash\r\n", standings)));
+    FaultServer trickle(Trickle(ok + "Content-Length: 5000\r\n\r\n", "x", 300));
+    FaultServer overall(Trickle(ok + "Content-Length: 900000\r\n\r\n", std::string(100, 'x'), 50));
+    FaultServer cut(Answer(ok + "Content-Length: 9000\r\n\r\n" + standings.substr(0, 500)));
+    FaultServer rosterHtml(Answer(Reply(ok, "<html>\n<p>3,1,2</p>\n</html>\n")));
+    FaultServer rosterEmpty(Answer(Reply(ok, "\r\n\r\n")));
+    const std::string timedOut = "Receive Error 12002\nThe request has timed out.";
+    struct Case {
+        const char* name;
+        int port;
+        int command;
+        std::string text;
+    } cases[] = {
+        {"empty 200", empty.port(), 40024, "Data Error 12152\nThe standings file is empty."},
+        {"204", noContent.port(), 40024, "HTTP Error 204\nNo Content"},
+        {"206", partial.port(), 40024, "HTTP Error 206\nPartial Content"},
+        {"HTML 200", html.port(), 40024,
+         "Data Error 12152\nLine 2 of the standings file is no team line of five fields."},
+        {"gzip that is not", badGzip.port(), 40024,
+         "Receive Error 12152\nThe server response could not be parsed."},
+        {"unknown encoding", unknownEncoding.port(), 40024,
+         "Receive Error 12152\nThe server response could not be parsed."},
+        {"trickle under the low-speed floor", trickle.port(), 40024, timedOut},
+        {"past the overall limit", overall.port(), 40024, timedOut},
+        {"cut body", cut.port(), 40024,
+         "Receive Error 12030\nThe connection with the server has been terminated."},
+        {"HTML as rosters", rosterHtml.port(), 40025,
+         "Data Error 12152\nLine 1 of the roster file has fewer than six fields."},
+        {"no players", rosterEmpty.port(), 40025,
+         "Data Error 12152\nThe roster file has no player lines."},
+    };
+    Start();
+    json before = Lists();
+    std::string storedStandings = ReadFile(installed() / "Standings.dat");
+    std::string storedRoster = ReadFile(installed() / "Roster.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServeFrom(c.port);
+        Command(main, c.command);
+        ASSERT_TRUE(desk->Idle());
+        EXPECT_EQ(CloseMessageBox(), c.text);
+        EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u); // no second box
+        EXPECT_EQ(Lists(), before);
+        EXPECT_EQ(ReadFile(installed() / "Standings.dat"), storedStandings);
+        EXPECT_EQ(ReadFile(installed() / "Roster.dat"), storedRoster);
+    }
+
+    FaultServer gzipped(Answer(Reply(ok + "Content-Encoding: gzip\r\n", Gzip(standings))));
+    ServeFrom(gzipped.port());
+    Command(main, 40024);
+    ASSERT_TRUE(desk->Idle());
+    EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u); // no message box
+    EXPECT_EQ(ReadFile(installed() / "Standings.dat"), standings);
+    EXPECT_EQ(StandingsAsOfText(), NewAsOf);
+    // The request asked for no encoding.
+    ASSERT_EQ(gzipped.requests().size(), 1u);
+    EXPECT_EQ(gzipped.requests()[0].find("Accept-Encoding"), std::string::npos);
+    unsetenv("TARNWICK_LOW_SPEED_TIME_S");
+    unsetenv("TARNWICK_TRANSFER_TIMEOUT_MS");
+}
+
+// Closing the desktop window while the server keeps the download waiting gives it up at
+// once (long before the stall limit): the cancel message, the stored file as it was.
+TEST_F(DownloadUi, ClosingDuringAStalledFetchGivesItUp) {
+    setenv("TARNWICK_STALL_TIMEOUT_MS", "60000", 1);
+    FaultServer stalled(Silent("HTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n\"Half"));
+    ServeFrom(stalled.port());
+    Start();
+    json before = Lists();
+    std::string storedStandings = ReadFile(installed() / "Standings.dat");
+    Command(main, 40024);
+    // The loop runs the fetch timer; the UI thread then waits on the server.
+    bool idle = false;
+    std::thread loop([&] { idle = desk->Idle(30000); });
+    for (int i = 0; i < 1000 && stalled.requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(stalled.requests().size(), 1u);
+    int keptBefore = watch.keptAlive.load();
+    for (int i = 0; i < 500 && watch.keptAlive.load() < keptBefore + 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(watch.keptAlive.load(), keptBefore + 2); // the desktop gets its turns meanwhile
+    watch.closeAsked = true;
+    loop.join();
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(CloseMessageBox(),
+              "Receive Error 12017\nThe operation was canceled, usually because the handle on "
+              "which the request was operating was closed before the operation completed.");
+    EXPECT_EQ(Lists(), before);
+    EXPECT_EQ(ReadFile(installed() / "Standings.dat"), storedStandings);
 }
 
 } // namespace

@@ -32,11 +32,29 @@ void SetServer(const std::string& value) {
     RegCloseKey(key);
 }
 
-std::string Bytes(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i)
-        s[i] = char((i * 131 + seed * 7 + (i >> 9)) & 0xff);
-    return s;
+// A standings file: its title line, 30 team lines, and whatever follows them (which the
+// reader never reaches).
+std::string Standings(const std::string& title, const std::string& after = {}) {
+    std::string s = "\"" + title + "\"\r\n";
+    for (int team = 0; team < 30; ++team)
+        s += "\"Team " + std::to_string(team) + "\",40,27,15,101\r\n";
+    return s + after;
+}
+
+// A roster file of exactly n bytes (n of at least 60): player lines of every team in
+// order, the last name padded to the size.
+std::string Roster(size_t n) {
+    std::string s;
+    for (int i = 0;; ++i) {
+        std::string line = std::to_string(std::min(29, i / 1400)) + "," + std::to_string(i % 99) +
+                           ",Player " + std::to_string(i) + ",C,6-1,200\r\n";
+        if (s.size() + line.size() + 40 > n) {
+            std::string last = "29,1,";
+            std::string tail = ",C,6-1,200\r\n";
+            return s + last + std::string(n - s.size() - last.size() - tail.size(), 'x') + tail;
+        }
+        s += line;
+    }
 }
 
 const std::string StoredStandings = "stored standings\r\n";
@@ -96,11 +114,14 @@ TEST_F(Fetch, BodiesReplaceTheStoredFilesByteForByte) {
         std::string body;
     } cases[] = {
         {"percent, zero bytes, both line ends", true,
-         std::string("As of 03/02/2004 100%\r\nA\0B\nC\r\n%d%s%n\n", 35)},
-        {"exactly one piece", false, Bytes(1024, 3)},
-        {"one piece and one byte", true, Bytes(1025, 4)},
-        {"1 MB", false, Bytes(1 << 20, 5)},
-        {"empty", true, ""},
+         Standings("As of 03/02/2004 100%", std::string("A\0B\nC\r\n%d%s%n\n", 13))},
+        {"exactly one piece", false, Roster(1024)},
+        {"one piece and one byte", true,
+         [] {
+             std::string s = Standings("Final");
+             return s + std::string(1025 - s.size(), '\n');
+         }()},
+        {"1 MB", false, Roster(1 << 20)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +139,7 @@ TEST_F(Fetch, BodiesReplaceTheStoredFilesByteForByte) {
 
 TEST_F(Fetch, SuccessLeavesTheLastFailureText) {
     WcsCopy(DownloadError, 256, u"earlier");
-    WriteFile(served->path / "Standings.dat", "new\r\n");
+    WriteFile(served->path / "Standings.dat", Standings("new"));
     EXPECT_EQ(FetchStandings(nullptr), 1);
     EXPECT_EQ(std::u16string(DownloadError), u"earlier");
 }
@@ -170,17 +191,46 @@ TEST_F(Fetch, FailuresKeepTheStoredFilesAndSayWhy) {
 }
 
 TEST_F(Fetch, UnwritableDataFolderIsAFileError) {
-    WriteFile(served->path / "Standings.dat", "new\r\n");
+    WriteFile(served->path / "Standings.dat", Standings("new"));
     WcsCopy(StandingsPath, MAX_PATH,
             Wide((local.path / "gone" / "Standings.dat").string()).c_str());
+    testing::internal::CaptureStderr();
     EXPECT_EQ(FetchStandings(nullptr), 0);
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::u16string(DownloadError), u"File Error 2\nError");
+    // The error output names the file and the system's reason, on one line.
+    EXPECT_EQ(said, "tarnwick: " + (local.path / "gone" / "Standings.dat.part").string() +
+                        ": No such file or directory\n");
     ExpectStoredUnchanged();
+}
+
+// The new file keeps the stored file's permissions, and what a download killed midway
+// left beside it is gone after the next one, whether that one succeeds or fails.
+TEST_F(Fetch, ReplacementKeepsPermissionsAndClearsLeftovers) {
+    WriteFile(served->path / "Standings.dat", Standings("new"));
+    for (bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        if (fails)
+            SetServer("127.0.0.1:" + std::to_string(FreePort()));
+        else
+            SetServer("127.0.0.1:" + std::to_string(nginx->port));
+        fs::permissions(local.path / "Standings.dat",
+                        fs::perms::owner_read | fs::perms::owner_write);
+        WriteFile(local.path / "Standings.dat.part", "half a file from a killed run");
+        EXPECT_EQ(FetchStandings(nullptr), fails ? 0 : 1) << Narrow(DownloadError);
+        EXPECT_EQ(ReadFile(local.path / "Standings.dat"),
+                  fails ? StoredStandings : Standings("new"));
+        EXPECT_EQ(fs::status(local.path / "Standings.dat").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(fs::exists(local.path / "Standings.dat.part"));
+    }
 }
 
 // Where the value Server sends the request (the request's Host line says).
 TEST_F(Fetch, ServerValueNamesHostAndPort) {
-    FaultServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nnew"));
+    const std::string roster = "3,1,New Player,C,6-1,200\r\n";
+    FaultServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: " +
+                              std::to_string(roster.size()) + "\r\n\r\n" + roster));
     std::string port = std::to_string(server.port());
     struct Case {
         std::string value;
@@ -199,7 +249,7 @@ TEST_F(Fetch, ServerValueNamesHostAndPort) {
         std::string req = server.requests().back();
         EXPECT_NE(req.find("\r\nHost: " + c.host + "\r\n"), std::string::npos) << req;
         EXPECT_EQ(req.rfind("GET /sports/hockey/2004/Roster.dat HTTP/1.1\r\n", 0), 0u) << req;
-        EXPECT_EQ(ReadFile(local.path / "Roster.dat"), "new");
+        EXPECT_EQ(ReadFile(local.path / "Roster.dat"), roster);
     }
 }
 
