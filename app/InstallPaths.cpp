@@ -2,7 +2,6 @@
 #include "app/app.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
-#include "platform/shell/shell.h"
 
 #include <cstring>
 
@@ -50,8 +49,6 @@ int ReadInstallPaths() {
     WcsCopy(StandingsPath, MAX_PATH, standings);
     WcsCopy(RosterPath, MAX_PATH, roster);
     WcsCopy(SeasonPath, MAX_PATH, season);
-    // The installer puts the help file beside the data files.
-    SetHelpFolder(install);
     return 1;
 }
 

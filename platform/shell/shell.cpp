@@ -2,13 +2,12 @@
 // bottom of the screen, and starting the help viewer.
 #include "platform/shell/shell.h"
 
-#include "platform/registry/registry.h"
-
 #include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -346,14 +345,23 @@ std::string Narrow(LPCWSTR s) {
     return std::string(buf.data());
 }
 
-std::string& HelpFolder() {
-    static auto* folder = new std::string;
-    return *folder;
-}
-
-// The folder of the help files (SetHelpFolder); empty when none was given.
-std::string InstallDirectory() {
-    return HelpFolder();
+// Where the program's own files are installed: share/tarnwick beside the bin folder that
+// holds the running program (PREFIX/bin/tarnwick reads PREFIX/share/tarnwick). The data
+// directory is the user's and holds no help.
+std::string ProgramFilesDirectory() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0)
+        return std::string();
+    self[n] = 0;
+    std::string path = self;
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    std::string bin = path.substr(0, slash);
+    slash = bin.find_last_of('/');
+    std::string prefix = slash == std::string::npos ? std::string(".") : bin.substr(0, slash);
+    return prefix + "/share/tarnwick";
 }
 
 bool Spawn(const std::vector<std::string>& args) {
@@ -408,7 +416,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
             file = cmd.substr(0, hash);
             topic = cmd.substr(hash);
         }
-        std::string dir = InstallDirectory();
+        std::string dir = ProgramFilesDirectory();
         if (dir.empty())
             return FALSE;
         std::string url = "file://" + dir + "/" + file + topic;
@@ -434,11 +442,4 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
         return FALSE;
     }
     return TRUE;
-}
-
-void SetHelpFolder(LPCWSTR folder) {
-    char native[MAX_PATH * 3] = "";
-    if (folder)
-        PathToNative(native, sizeof native, folder);
-    HelpFolder() = native;
 }

@@ -72,6 +72,5 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
                     SECURITY_ATTRIBUTES* threadAttrs, BOOL inheritHandles, DWORD flags,
                     LPVOID environment, LPCWSTR currentDirectory, STARTUPINFOW* startup,
                     PROCESS_INFORMATION* info);
-// The folder of the help files that the help viewer's command lines name; until one is
-// given the viewer has nothing to show and does not start.
-void SetHelpFolder(LPCWSTR folder);
+// The help viewer's command lines name files installed with the program: share/tarnwick
+// beside the bin folder of the running program.

@@ -26,16 +26,18 @@ export TARNWICK_REGISTRY="$work/registry.reg"
 export TARNWICK_DESKTOP="$work/desktop.sock"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 
-data="$work/prefix/share/tarnwick"
+export XDG_DATA_HOME="$work/data-home"
+bundle="$work/prefix/share/tarnwick"
+data="$XDG_DATA_HOME/tarnwick/data" # the user's own, seeded by tarnwick-install
 served="$work/served"
-mkdir -p "$data" "$served"
-cp "$TW_SOURCE_DIR"/res/data/*.dat "$data/"
+mkdir -p "$bundle" "$served"
+cp "$TW_SOURCE_DIR"/res/data/*.dat "$bundle/"
 # The server's file: a new as-of text, and other numbers for the first team.
 {
   printf '"03/02/2004"\r\n'
-  tail -n +2 "$data/Standings.dat" | sed 's/^"Flyers",40,27,15,101/"Flyers",41,27,15,103/'
+  tail -n +2 "$bundle/Standings.dat" | sed 's/^"Flyers",40,27,15,101/"Flyers",41,27,15,103/'
 } >"$served/Standings.dat"
-cmp -s "$served/Standings.dat" "$data/Standings.dat" && fail "the served file is not new"
+cmp -s "$served/Standings.dat" "$bundle/Standings.dat" && fail "the served file is not new"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null \
        || echo $((20000 + RANDOM % 20000)))
@@ -95,12 +97,20 @@ echo "$after" | jq -e 'map(select(.[0] | test("Flyers"))) | .[0] | index("103")'
 "$ctl" screenshot "$work/downloaded.png" >/dev/null
 cmp -s "$work/before.png" "$work/downloaded.png" && fail "the screen did not change"
 
-# A fresh start on the new file shows the same screen: the title carries the new as-of text.
+# A fresh start on the new file shows the same screen: the title carries the new as-of text;
+# so does one after installing again, which never puts the bundled standings back.
 stop
 start
 "$ctl" screenshot "$work/fresh.png" >/dev/null
 cmp -s "$work/downloaded.png" "$work/fresh.png" \
   || fail "the screen after the download differs from a fresh start on the new file"
+stop
+"$install_bin" --server "127.0.0.1:$port" "$work/prefix" >/dev/null
+cmp -s "$data/Standings.dat" "$served/Standings.dat" || fail "installing again replaced the download"
+start
+"$ctl" screenshot "$work/reinstalled.png" >/dev/null
+cmp -s "$work/downloaded.png" "$work/reinstalled.png" \
+  || fail "after installing again the downloaded standings are not shown"
 
 # The server stopped: one message box over the main window, the standings as before.
 kill "$nginx_pid"

@@ -1,21 +1,49 @@
 #!/usr/bin/env bash
-# tarnwick-install records the data directory without touching the user's settings,
-# changes nothing when run again, and leaves a registry file it cannot read alone.
+# tarnwick-install seeds the user's own data directory from the bundled data and records
+# it without touching the user's settings: the season file follows the bundle, the
+# standings and roster files the user has are never replaced; it changes nothing when run
+# again, and leaves a registry file it cannot read alone.
 set -euo pipefail
 install_bin="$TW_BINARY_DIR/tools/tarnwick-install"
 work="$(mktemp -d /tmp/tw-e2e-install-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 export TARNWICK_REGISTRY="$work/conf/registry.reg"
+export HOME="$work/home"
+unset XDG_DATA_HOME
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir -p "$work/prefix/share/tarnwick"
-cp "$TW_SOURCE_DIR"/res/data/*.dat "$work/prefix/share/tarnwick/"
+bundle="$work/prefix/share/tarnwick"
+mkdir -p "$bundle"
+cp "$TW_SOURCE_DIR"/res/data/*.dat "$bundle/"
+chmod a-w "$bundle"/*.dat # installed read-only
 
-# A relative prefix with a trailing slash becomes the absolute data directory.
+# A relative prefix: the data directory is the user's own, under ~/.local/share by default.
+data="$HOME/.local/share/tarnwick/data"
 (cd "$work" && "$install_bin" ./prefix/ >/dev/null)
-grep -qxF "\"Install\"=\"$work/prefix/share/tarnwick\"" "$TARNWICK_REGISTRY" \
-  || fail "Install not written as an absolute directory: $(cat "$TARNWICK_REGISTRY")"
+grep -qxF "\"Install\"=\"$data\"" "$TARNWICK_REGISTRY" \
+  || fail "Install is not the user's data directory: $(cat "$TARNWICK_REGISTRY")"
 grep -q '"Server"' "$TARNWICK_REGISTRY" && fail "Server written without --server"
+for f in Season.dat Standings.dat Roster.dat; do
+  cmp -s "$bundle/$f" "$data/$f" || fail "$f not seeded from the bundle"
+  [ -w "$data/$f" ] || fail "$f is not the user's to replace"
+done
+
+# Installing again (a new version): the season follows the bundle; the downloaded
+# standings and roster stay.
+printf 'downloaded standings\r\n' >"$data/Standings.dat"
+printf 'downloaded roster\r\n' >"$data/Roster.dat"
+printf 'an older season\r\n' >"$data/Season.dat"
+"$install_bin" "$work/prefix" >/dev/null
+cmp -s "$bundle/Season.dat" "$data/Season.dat" || fail "Season.dat not replaced by the bundled one"
+[ "$(cat "$data/Standings.dat")" = $'downloaded standings\r' ] || fail "the downloaded standings were replaced"
+[ "$(cat "$data/Roster.dat")" = $'downloaded roster\r' ] || fail "the downloaded roster was replaced"
+ls -A "$data" | grep -v -x -e Season.dat -e Standings.dat -e Roster.dat && fail "files left beside the data"
+
+# XDG_DATA_HOME moves the data directory; a prefix of ~/.local never meets it.
+XDG_DATA_HOME="$work/xdg" "$install_bin" "$work/prefix" >/dev/null
+grep -qxF "\"Install\"=\"$work/xdg/tarnwick/data\"" "$TARNWICK_REGISTRY" \
+  || fail "Install does not follow XDG_DATA_HOME: $(cat "$TARNWICK_REGISTRY")"
+"$install_bin" "$work/prefix" >/dev/null
 
 # The user's settings survive, and a second identical run changes no byte.
 cat >> "$TARNWICK_REGISTRY" <<'REG'

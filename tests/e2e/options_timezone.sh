@@ -17,7 +17,7 @@ prefix=$work/prefix
 cmake --install "$TW_BINARY_DIR" --prefix "$prefix" >/dev/null
 export TARNWICK_REGISTRY=$work/registry.reg
 export TARNWICK_DESKTOP=$work/desktop.sock
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data-home
 export SDL_VIDEODRIVER=offscreen
 mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 "$prefix/bin/tarnwick-install" "$prefix"

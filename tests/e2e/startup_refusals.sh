@@ -19,6 +19,7 @@ fail() {
 expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"; }
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+export XDG_DATA_HOME=$work/data-home
 export TARNWICK_REGISTRY=$work/registry.reg TARNWICK_DESKTOP=$work/run/desktop.sock
 export SDL_VIDEODRIVER=offscreen
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
@@ -57,7 +58,7 @@ refusal $'Tarnwick does not appear to be installed properly.\n\nPlease run insta
 
 # Installed, with a schedule whose first game is in 2004.
 "$prefix/bin/tarnwick-install" "$prefix" >/dev/null || fail "tarnwick-install"
-printf '10/08/2004 19:00,4,23\r\n10/09/2004 19:00,5,16\r\n' >"$prefix/share/tarnwick/Season.dat"
+printf '10/08/2004 19:00,4,23\r\n10/09/2004 19:00,5,16\r\n' >"$XDG_DATA_HOME/tarnwick/data/Season.dat"
 refusal $'Tarnwick version does not match schedule.\n\nPlease install the most current version.' \
     "a 2004 season"
 echo PASS

@@ -1,16 +1,27 @@
 // tarnwick-install [--server HOST[:PORT]] PREFIX
 //
-// The last step of an installation: cmake --install has put the data files into
-// PREFIX/share/tarnwick; this writes that directory as Install (and the data server as
-// Server) under HKEY_LOCAL_MACHINE\Software\Vellmore\tarnwick. The user's settings in
-// the same key are never touched, and running it again changes nothing.
+// The last step of an installation: cmake --install has put the bundled data files into
+// PREFIX/share/tarnwick, read-only. This seeds the user's own data directory,
+// $XDG_DATA_HOME/tarnwick/data (~/.local/share/tarnwick/data), from them: the season file
+// belongs to the program's version and is replaced at every install, the standings and
+// roster files are copied only when the user has none, so downloaded ones survive every
+// reinstall. It then writes that directory as Install (and the data server as Server)
+// under HKEY_LOCAL_MACHINE\Software\Vellmore\tarnwick. The user's settings in the same
+// key are never touched, and running it again changes nothing.
 #include "platform/registry/registry.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +89,100 @@ std::string Explain(LONG error) {
     return "cannot write the registry file " + file + " (error " + std::to_string(error) + ")";
 }
 
+// The user's own data directory, apart from everything an install writes (a prefix of
+// ~/.local puts the bundle in ~/.local/share/tarnwick, beside this sub-folder).
+std::string UserDataDirectory() {
+    const char* xdg = getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/tarnwick/data";
+    const char* home = getenv("HOME");
+    if (!home || !*home) {
+        passwd* pw = getpwuid(getuid());
+        home = pw && pw->pw_dir ? pw->pw_dir : "/";
+    }
+    return std::string(home) + "/.local/share/tarnwick/data";
+}
+
+bool ReadWhole(const std::string& path, std::string* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *bytes = s.str();
+    return !in.bad();
+}
+
+// Puts bytes in place of dir/name in one step: a temporary file beside it, flushed to the
+// disk, renamed over it. The user's file is either the old one or the whole new one.
+bool WriteAtomically(const std::string& dir, const std::string& name, const std::string& bytes,
+                     std::string* error) {
+    std::string tmp = dir + "/." + name + ".new-XXXXXX";
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot write in " + dir + ": " + strerror(errno);
+        return false;
+    }
+    fchmod(fd, 0644);
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += size_t(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    int err = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), (dir + "/" + name).c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(tmp.c_str());
+        *error = "cannot write " + dir + "/" + name + ": " + strerror(err);
+        return false;
+    }
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+// Seeds the user's data directory from the bundle. The season file always follows the
+// bundle; the standings and roster files are the user's once there.
+bool SeedDataDirectory(const std::string& bundle, const std::string& dir, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        *error = "cannot make the data directory " + dir + ": " + ec.message();
+        return false;
+    }
+    for (const char* name : {"Season.dat", "Standings.dat", "Roster.dat"}) {
+        bool always = strcmp(name, "Season.dat") == 0;
+        std::string target = dir + "/" + name;
+        struct stat st;
+        if (!always && lstat(target.c_str(), &st) == 0)
+            continue; // downloaded or kept by the user: never replaced
+        std::string bytes, old;
+        if (!ReadWhole(bundle + "/" + name, &bytes)) {
+            *error = "the bundled " + bundle + "/" + name +
+                     " cannot be read; run cmake --install with this prefix first";
+            return false;
+        }
+        if (always && ReadWhole(target, &old) && old == bytes)
+            continue; // the same season: nothing to write
+        if (!WriteAtomically(dir, name, bytes, error))
+            return false;
+    }
+    return true;
+}
+
 LONG SetText(HKEY key, LPCWSTR name, const std::u16string& text) {
     return RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)text.c_str(),
                           (DWORD)((text.size() + 1) * sizeof(WCHAR)));
@@ -122,8 +227,10 @@ int main(int argc, char** argv) {
     std::filesystem::path dir = std::filesystem::absolute(prefix, ec);
     if (ec)
         return Fail("cannot make " + prefix + " an absolute path: " + ec.message());
-    dir = (dir / "share" / "tarnwick").lexically_normal();
-    std::string data = dir.string();
+    std::string bundle = (dir / "share" / "tarnwick").lexically_normal().string();
+    while (bundle.size() > 1 && bundle.back() == '/')
+        bundle.pop_back();
+    std::string data = std::filesystem::path(UserDataDirectory()).lexically_normal().string();
     while (data.size() > 1 && data.back() == '/')
         data.pop_back();
     std::u16string install = Wide(data);
@@ -134,12 +241,9 @@ int main(int argc, char** argv) {
                     " is too long for the program's paths (at "
                     "most " +
                     std::to_string(MAX_PATH - 1 - 14) + " characters)");
-    struct stat st;
-    if (stat((data + "/Season.dat").c_str(), &st) != 0)
-        fprintf(stderr,
-                "tarnwick-install: warning: %s/Season.dat does not exist yet; run "
-                "cmake --install with this prefix first\n",
-                data.c_str());
+    std::string seedError;
+    if (!SeedDataDirectory(bundle, data, &seedError))
+        return Fail(seedError);
 
     HKEY key;
     DWORD disposition;
@@ -153,8 +257,8 @@ int main(int argc, char** argv) {
     RegCloseKey(key);
     if (error != ERROR_SUCCESS)
         return Fail(Explain(error));
-    printf("tarnwick-install: Install = %s%s%s (in %s)\n", data.c_str(),
+    printf("tarnwick-install: Install = %s%s%s (in %s), seeded from %s\n", data.c_str(),
            haveServer ? ", Server = " : "", haveServer ? server.c_str() : "",
-           RegistryFile().c_str());
+           RegistryFile().c_str(), bundle.c_str());
     return 0;
 }

@@ -531,8 +531,11 @@ TEST_F(Options, HelpStartsTheViewerEachTimeOnTheContents) {
     Command("Tarnwick", IDM_HELP_TARNWICK);
     Command("Tarnwick", IDM_HELP_TARNWICK);
 
-    // The viewer runs as a process of its own: give it time to write.
-    std::string expected = "file://" + install + "/tarnwick.html#Main_Contents\n";
+    // The viewer runs as a process of its own: give it time to write. The help file is
+    // the one installed with the program (share/tarnwick beside its bin folder; the test
+    // program's build folder is laid out so), not one in the data directory.
+    std::string help = std::string(TW_BINARY_DIR) + "/share/tarnwick";
+    std::string expected = "file://" + help + "/tarnwick.html#Main_Contents\n";
     std::string got;
     for (int i = 0; i < 200 && got.size() < 2 * expected.size(); i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -540,7 +543,7 @@ TEST_F(Options, HelpStartsTheViewerEachTimeOnTheContents) {
     }
     EXPECT_EQ(got, expected + expected);
     // The topic is there in the installed file.
-    EXPECT_NE(ReadFile(install + "/tarnwick.html").find("id=\"Main_Contents\""), std::string::npos);
+    EXPECT_NE(ReadFile(help + "/tarnwick.html").find("id=\"Main_Contents\""), std::string::npos);
 }
 
 TEST_F(Options, HelpWithoutAViewerSaysNothing) {

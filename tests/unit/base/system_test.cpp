@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +51,13 @@ TEST(Wfopen, FailureSetsTheLastError) {
     SetLastError(0);
     EXPECT_EQ(_wfopen(u"/tmp/x", u"q"), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    // A folder where a data file should be is no file to read.
+    TempDir dir;
+    std::u16string folder = Wide(dir.path) + u"\\Standings.dat";
+    ASSERT_EQ(mkdir((dir.path + "/Standings.dat").c_str(), 0700), 0);
+    SetLastError(0);
+    EXPECT_EQ(_wfopen(folder.c_str(), u"r"), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
 }
 
 TEST(LastError, IsPerThread) {
