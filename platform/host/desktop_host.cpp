@@ -155,6 +155,9 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
         static bool OnTopBarButton(int x, int y) { return y >= 0 && y < 26 && x >= 240 - 34; }
         void StylusDown(int x, int y) override { onButton = OnTopBarButton(x, y); }
         void StylusMove(int, int) override {}
+        void Key(unsigned, bool) override {}
+        void Text(const char*) override {}
+        void Wheel(int, int, int) override {}
         void StylusUp(int x, int y) override {
             if (onButton && OnTopBarButton(x, y)) {
                 tapped = true;
