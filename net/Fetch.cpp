@@ -202,19 +202,20 @@ int FileFailed(LPCWSTR path, int err, DWORD code) {
     return FetchFailed(u"File Error", code);
 }
 
-// A body that is not a file of its kind: "Data Error 12152" and what is wrong with it.
-int ContentFailed(LPCWSTR problem) {
+// A failure that the server's answer explains: the prefix and a number on the first line,
+// the explanation on the second.
+int AnswerFailed(LPCWSTR prefix, DWORD number, LPCWSTR explanation) {
     CloseInternetHandles();
-    WCHAR number[16];
-    FormatDecimal(number, 16, (long)ERROR_HTTP_INVALID_SERVER_RESPONSE);
-    WcsCopy(DownloadError, 256, u"Data Error ");
-    WcsAppend(DownloadError, 256, number);
+    WCHAR digits[16];
+    FormatDecimal(digits, 16, (long)number);
+    WcsCopy(DownloadError, 256, prefix);
+    WcsAppend(DownloadError, 256, digits);
     WcsAppend(DownloadError, 256, u"\n");
-    WcsAppend(DownloadError, 256, problem);
+    WcsAppend(DownloadError, 256, explanation);
     return 0;
 }
 
-// A status that is not 2xx: "HTTP Error 404", a line feed, and the server's reason.
+// A status other than 200: "HTTP Error 404", a line feed, and the server's reason.
 int StatusFailed(DWORD status) {
     WCHAR reason[128] = u"";
     DWORD size = sizeof(reason);
@@ -222,14 +223,12 @@ int StatusFailed(DWORD status) {
         reason[0] == 0) {
         WcsCopy(reason, 128, u"Error");
     }
-    CloseInternetHandles();
-    WCHAR number[16];
-    FormatDecimal(number, 16, (long)status);
-    WcsCopy(DownloadError, 256, u"HTTP Error ");
-    WcsAppend(DownloadError, 256, number);
-    WcsAppend(DownloadError, 256, u"\n");
-    WcsAppend(DownloadError, 256, reason);
-    return 0;
+    return AnswerFailed(u"HTTP Error ", status, reason);
+}
+
+// A body that is not a file of its kind: "Data Error 12152" and what is wrong with it.
+int ContentFailed(LPCWSTR problem) {
+    return AnswerFailed(u"Data Error ", ERROR_HTTP_INVALID_SERVER_RESPONSE, problem);
 }
 
 // One fetch: serverPath from the data server into localPath. connectingPicture is shown

@@ -9,19 +9,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
     exit 77
 }
 
-# A display of our own; Xvfb writes the free number it took.
-: >"$WORK/display"
-Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-STARTED+=("$!")
-display=""
-for i in $(seq 100); do
-    display=$(tr -dc 0-9 <"$WORK/display")
-    [ -n "$display" ] && break
-    sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=:$display SDL_VIDEODRIVER=x11
-unset TARNWICK_SCALE
+start_xvfb
 
 start_tarnwick
 

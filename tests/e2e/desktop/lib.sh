@@ -70,3 +70,20 @@ png_size() {
     hex=$(od -An -tx1 -j16 -N8 "$1" | tr -d ' \n')
     echo "$((16#${hex:0:8}))x$((16#${hex:8:8}))"
 }
+
+# A display of our own (Xvfb writes the free number it took); the program shows its
+# window there through SDL's X11 driver.
+start_xvfb() {
+    : >"$WORK/display"
+    Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    STARTED+=("$!")
+    local i display=""
+    for i in $(seq 100); do
+        display=$(tr -dc 0-9 <"$WORK/display")
+        [ -n "$display" ] && break
+        sleep 0.1
+    done
+    [ -n "$display" ] || fail "Xvfb did not start"
+    export DISPLAY=:$display SDL_VIDEODRIVER=x11
+    unset TARNWICK_SCALE
+}

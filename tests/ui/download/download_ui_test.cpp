@@ -291,9 +291,53 @@ TEST_F(DownloadUi, RosterDownloadShowsDownloadingRostersAndRebuildsTheSameTeam) 
     EXPECT_EQ(combo["selected"], 5);
 }
 
-// Every failure: one message box over the main window with the failure's text, and every
-// list as it was.
+// Sends head, then a piece of body every intervalMs until the client goes away.
+FaultServer::Handler Trickle(std::string head, std::string piece, int intervalMs) {
+    return [head, piece, intervalMs](int fd, const std::string&) {
+        FaultServer::Send(fd, head);
+        for (int i = 0; i < 60000 / intervalMs; ++i) {
+            if (::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) <= 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+        }
+    };
+}
+
+std::string Gzip(const std::string& bytes) {
+    TempDir work;
+    WriteFile(work.path / "body", bytes);
+    std::string cmd = "gzip -n -c '" + (work.path / "body").string() + "' > '" +
+                      (work.path / "body.gz").string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return ReadFile(work.path / "body.gz");
+}
+
+std::string Reply(const std::string& head, const std::string& body) {
+    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Every failure, and every way a server can answer with something that is not the file:
+// one message box over the main window with the failure's text, every list as it was and
+// the stored files byte for byte. A gzip-encoded file is the file, stored decoded.
 TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
+    setenv("TARNWICK_LOW_SPEED_TIME_S", "1", 1);
+    setenv("TARNWICK_TRANSFER_TIMEOUT_MS", "2500", 1);
+    const std::string standings = ReadFile(served() / "Standings.dat");
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    FaultServer emptyBody(Answer(Reply(ok, "")));
+    FaultServer noContent(Answer("HTTP/1.1 204 No Content\r\n\r\n"));
+    FaultServer partial(Answer(Reply("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99/" +
+                                         std::to_string(standings.size()) + "\r\n",
+                                     standings.substr(0, 100))));
+    FaultServer html(Answer(Reply(ok + "Content-Type: text/html\r\n",
+                                  "<!DOCTYPE html>\n<html><body><h1>Moved</h1></body></html>\n")));
+    FaultServer badGzip(Answer(Reply(ok + "Content-Encoding: gzip\r\n", "not gzip at all")));
+    FaultServer unknownEncoding(Answer(Reply(ok + "Content-Encoding: x-squash\r\n", standings)));
+    FaultServer trickle(Trickle(ok + "Content-Length: 5000\r\n\r\n", "x", 300));
+    FaultServer overall(Trickle(ok + "Content-Length: 900000\r\n\r\n", std::string(100, 'x'), 50));
+    FaultServer rosterHtml(Answer(Reply(ok, "<html>\n<p>3,1,2</p>\n</html>\n")));
+    FaultServer rosterEmpty(Answer(Reply(ok, "\r\n\r\n")));
+    const std::string timedOut = "Receive Error 12002\nThe request has timed out.";
     FaultServer broken(
         Answer("HTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n\"Half\"\r\n\"Flyers\",1,"));
     FaultServer error500(Answer("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"));
@@ -313,8 +357,23 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
          "Send Request Error 12029\nThe attempt to connect to the server failed."},
         {"missing", nginx.port, 40024, "HTTP Error 404\nNot Found"},
         {"server error", error500.port(), 40025, "HTTP Error 500\nInternal Server Error"},
-        {"breaks off", broken.port(), 40024,
+        {"cut body", broken.port(), 40024,
          "Receive Error 12030\nThe connection with the server has been terminated."},
+        {"empty 200", emptyBody.port(), 40024, "Data Error 12152\nThe standings file is empty."},
+        {"204", noContent.port(), 40024, "HTTP Error 204\nNo Content"},
+        {"206", partial.port(), 40024, "HTTP Error 206\nPartial Content"},
+        {"HTML 200", html.port(), 40024,
+         "Data Error 12152\nLine 2 of the standings file is no team line of five fields."},
+        {"gzip that is not", badGzip.port(), 40024,
+         "Receive Error 12152\nThe server response could not be parsed."},
+        {"unknown encoding", unknownEncoding.port(), 40024,
+         "Receive Error 12152\nThe server response could not be parsed."},
+        {"trickle under the low-speed floor", trickle.port(), 40024, timedOut},
+        {"past the overall limit", overall.port(), 40024, timedOut},
+        {"HTML as rosters", rosterHtml.port(), 40025,
+         "Data Error 12152\nLine 1 of the roster file has fewer than six fields."},
+        {"no players", rosterEmpty.port(), 40025,
+         "Data Error 12152\nThe roster file has no player lines."},
     };
     Start();
     json before = Lists();
@@ -336,6 +395,19 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
         EXPECT_EQ(ReadFile(installed() / "Roster.dat"), storedRoster);
         EXPECT_EQ(Request({{"op", "cursor"}})["cursor"], "none");
     }
+
+    FaultServer gzipped(Answer(Reply(ok + "Content-Encoding: gzip\r\n", Gzip(standings))));
+    ServeFrom(gzipped.port());
+    Command(main, 40024);
+    ASSERT_TRUE(desk->Idle());
+    EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u); // no message box
+    EXPECT_EQ(ReadFile(installed() / "Standings.dat"), standings);
+    EXPECT_EQ(StandingsAsOfText(), NewAsOf);
+    // The request asked for no encoding.
+    ASSERT_EQ(gzipped.requests().size(), 1u);
+    EXPECT_EQ(gzipped.requests()[0].find("Accept-Encoding"), std::string::npos);
+    unsetenv("TARNWICK_LOW_SPEED_TIME_S");
+    unsetenv("TARNWICK_TRANSFER_TIMEOUT_MS");
 }
 
 // The failure box holds the main window: taps on its tabs and its command bar do nothing
@@ -459,108 +531,6 @@ TEST_F(DownloadUi, TheFailureBoxEndsByEnterOrEscape) {
                 focused = c["id"];
         EXPECT_EQ(focused, 1005) << key; // the standings list, as before
     }
-}
-
-// Sends head, then a piece of body every intervalMs until the client goes away.
-FaultServer::Handler Trickle(std::string head, std::string piece, int intervalMs) {
-    return [head, piece, intervalMs](int fd, const std::string&) {
-        FaultServer::Send(fd, head);
-        for (int i = 0; i < 60000 / intervalMs; ++i) {
-            if (::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) <= 0)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
-        }
-    };
-}
-
-std::string Gzip(const std::string& bytes) {
-    TempDir work;
-    WriteFile(work.path / "body", bytes);
-    std::string cmd = "gzip -n -c '" + (work.path / "body").string() + "' > '" +
-                      (work.path / "body.gz").string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return ReadFile(work.path / "body.gz");
-}
-
-std::string Reply(const std::string& head, const std::string& body) {
-    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-// Every way a server can answer with something that is not the file: the stored files
-// stay byte for byte, the lists as they were, and one message box says what happened.
-// A gzip-encoded file is the file, stored decoded.
-TEST_F(DownloadUi, OnlyAWholeFileOfItsKindReplacesTheStoredOne) {
-    setenv("TARNWICK_LOW_SPEED_TIME_S", "1", 1);
-    setenv("TARNWICK_TRANSFER_TIMEOUT_MS", "2500", 1);
-    const std::string standings = ReadFile(served() / "Standings.dat");
-    const std::string ok = "HTTP/1.1 200 OK\r\n";
-    FaultServer empty(Answer(Reply(ok, "")));
-    FaultServer noContent(Answer("HTTP/1.1 204 No Content\r\n\r\n"));
-    FaultServer partial(Answer(Reply("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99/" +
-                                         std::to_string(standings.size()) + "\r\n",
-                                     standings.substr(0, 100))));
-    FaultServer html(Answer(Reply(ok + "Content-Type: text/html\r\n",
-                                  "<!DOCTYPE html>\n<html><body><h1>Moved</h1></body></html>\n")));
-    FaultServer badGzip(Answer(Reply(ok + "Content-Encoding: gzip\r\n", "not gzip at all")));
-    FaultServer unknownEncoding(Answer(Reply(ok + "Content-Encoding: x-squash\r\n", standings)));
-    FaultServer trickle(Trickle(ok + "Content-Length: 5000\r\n\r\n", "x", 300));
-    FaultServer overall(Trickle(ok + "Content-Length: 900000\r\n\r\n", std::string(100, 'x'), 50));
-    FaultServer cut(Answer(ok + "Content-Length: 9000\r\n\r\n" + standings.substr(0, 500)));
-    FaultServer rosterHtml(Answer(Reply(ok, "<html>\n<p>3,1,2</p>\n</html>\n")));
-    FaultServer rosterEmpty(Answer(Reply(ok, "\r\n\r\n")));
-    const std::string timedOut = "Receive Error 12002\nThe request has timed out.";
-    struct Case {
-        const char* name;
-        int port;
-        int command;
-        std::string text;
-    } cases[] = {
-        {"empty 200", empty.port(), 40024, "Data Error 12152\nThe standings file is empty."},
-        {"204", noContent.port(), 40024, "HTTP Error 204\nNo Content"},
-        {"206", partial.port(), 40024, "HTTP Error 206\nPartial Content"},
-        {"HTML 200", html.port(), 40024,
-         "Data Error 12152\nLine 2 of the standings file is no team line of five fields."},
-        {"gzip that is not", badGzip.port(), 40024,
-         "Receive Error 12152\nThe server response could not be parsed."},
-        {"unknown encoding", unknownEncoding.port(), 40024,
-         "Receive Error 12152\nThe server response could not be parsed."},
-        {"trickle under the low-speed floor", trickle.port(), 40024, timedOut},
-        {"past the overall limit", overall.port(), 40024, timedOut},
-        {"cut body", cut.port(), 40024,
-         "Receive Error 12030\nThe connection with the server has been terminated."},
-        {"HTML as rosters", rosterHtml.port(), 40025,
-         "Data Error 12152\nLine 1 of the roster file has fewer than six fields."},
-        {"no players", rosterEmpty.port(), 40025,
-         "Data Error 12152\nThe roster file has no player lines."},
-    };
-    Start();
-    json before = Lists();
-    std::string storedStandings = ReadFile(installed() / "Standings.dat");
-    std::string storedRoster = ReadFile(installed() / "Roster.dat");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ServeFrom(c.port);
-        Command(main, c.command);
-        ASSERT_TRUE(desk->Idle());
-        EXPECT_EQ(CloseMessageBox(), c.text);
-        EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u); // no second box
-        EXPECT_EQ(Lists(), before);
-        EXPECT_EQ(ReadFile(installed() / "Standings.dat"), storedStandings);
-        EXPECT_EQ(ReadFile(installed() / "Roster.dat"), storedRoster);
-    }
-
-    FaultServer gzipped(Answer(Reply(ok + "Content-Encoding: gzip\r\n", Gzip(standings))));
-    ServeFrom(gzipped.port());
-    Command(main, 40024);
-    ASSERT_TRUE(desk->Idle());
-    EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u); // no message box
-    EXPECT_EQ(ReadFile(installed() / "Standings.dat"), standings);
-    EXPECT_EQ(StandingsAsOfText(), NewAsOf);
-    // The request asked for no encoding.
-    ASSERT_EQ(gzipped.requests().size(), 1u);
-    EXPECT_EQ(gzipped.requests()[0].find("Accept-Encoding"), std::string::npos);
-    unsetenv("TARNWICK_LOW_SPEED_TIME_S");
-    unsetenv("TARNWICK_TRANSFER_TIMEOUT_MS");
 }
 
 // Closing the desktop window while the server keeps the download waiting gives it up at
