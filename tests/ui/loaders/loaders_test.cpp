@@ -362,48 +362,61 @@ const ReaderCase Readers[] = {
     {"roster", LoadRosterTable, IDC_ROSTER_TABLE, 0, 2, Line1 + "\n" + Line2 + "\n"},
 };
 
-TEST_F(Loaders, ReadErrorAtTheFirstLine) {
-    // A folder opens for reading but every read of it fails.
-    for (const ReaderCase& c : Readers) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.load(window, Wide(dir).c_str()), 0);
-        EXPECT_EQ(Rows(window, c.list).size(), c.rowsOnFirstReadError);
-    }
-}
-
 void Interrupted(int) {}
 
-TEST_F(Loaders, ReadErrorMidFileKeepsTheRowsReadBefore) {
-    // A pipe that delivers two lines and then blocks; a signal without restart interrupts
-    // the blocked read, which the stream reports as a read error.
+// Loads from a pipe that delivers bytes and then blocks; a signal without restart
+// interrupts the blocked read, which the stream reports as a read error.
+int LoadInterrupted(const ReaderCase& c, HWND window, const std::string& fifo,
+                    const std::string& bytes) {
     struct sigaction action = {}, previous = {};
     action.sa_handler = Interrupted;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    EXPECT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
     pthread_t reader = pthread_self();
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        int fd = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+        while (!done) {
+            pthread_kill(reader, SIGUSR1);
+            usleep(5000);
+        }
+        close(fd);
+    });
+    int result = c.load(window, Wide(fifo).c_str());
+    done = true;
+    writer.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    return result;
+}
+
+TEST_F(Loaders, ReadErrorAtTheFirstLine) {
     for (const ReaderCase& c : Readers) {
         SCOPED_TRACE(c.what);
-        std::string fifo = dir + "/" + c.what + ".fifo";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        std::atomic<bool> done{false};
-        std::thread writer([&] {
-            int fd = open(fifo.c_str(), O_WRONLY);
-            ASSERT_GE(fd, 0);
-            ASSERT_EQ(write(fd, c.twoLines.data(), c.twoLines.size()), (ssize_t)c.twoLines.size());
-            while (!done) {
-                pthread_kill(reader, SIGUSR1);
-                usleep(5000);
-            }
-            close(fd);
-        });
-        int result = c.load(window, Wide(fifo).c_str());
-        done = true;
-        writer.join();
-        EXPECT_EQ(result, 0);
+        EXPECT_EQ(LoadInterrupted(c, window, dir + "/" + c.what + ".fifo", ""), 0);
+        EXPECT_EQ(Rows(window, c.list).size(), c.rowsOnFirstReadError);
+    }
+}
+
+TEST_F(Loaders, ReadErrorMidFileKeepsTheRowsReadBefore) {
+    for (const ReaderCase& c : Readers) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LoadInterrupted(c, window, dir + "/" + c.what + ".fifo", c.twoLines), 0);
         EXPECT_EQ(Rows(window, c.list).size(), c.rowsAfterTwoLines);
     }
-    sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// A folder where the file should be is no file: the reader finds nothing it can open, as
+// with a missing file (no lone separator row, no banner over it).
+TEST_F(Loaders, AFolderInTheFilesPlaceIsUnreadable) {
+    for (const ReaderCase& c : Readers) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.load(window, Wide(dir).c_str()), 0);
+        EXPECT_EQ(Rows(window, c.list).size(), 0u);
+    }
 }
 
 } // namespace
