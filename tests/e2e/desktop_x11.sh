@@ -4,13 +4,7 @@
 # window, and closing it ends the program cleanly.
 source "$(dirname "$0")/desktop/lib.sh"
 
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
-    echo "SKIP: Xvfb and xdotool are needed (tools/packages.sh test)"
-    exit 77
-}
-
 start_xvfb
-
 start_tarnwick
 
 wid=$(xdotool search --sync --name '^Tarnwick$' | head -n 1)

@@ -71,13 +71,17 @@ png_size() {
     echo "$((16#${hex:0:8}))x$((16#${hex:8:8}))"
 }
 
-# A display of our own (Xvfb writes the free number it took); the program shows its
-# window there through SDL's X11 driver.
+# A display of our own, for the tests that need a real X server: Xvfb writes the free
+# number it took. Sets DISPLAY and the SDL driver; skips (77) without Xvfb and xdotool.
 start_xvfb() {
+    command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
+        echo "SKIP: Xvfb and xdotool are needed (tools/packages.sh test)"
+        exit 77
+    }
     : >"$WORK/display"
     Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     STARTED+=("$!")
-    local i display=""
+    local display="" i
     for i in $(seq 100); do
         display=$(tr -dc 0-9 <"$WORK/display")
         [ -n "$display" ] && break
