@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed program on a real X server, driven only by real X input (xdotool keys,
 # clicks and the wheel's buttons 4 and 5): Ctrl+Tab to the Season tab, the wheel over its
-# list, Tab to the list and Page Down.
+# list, Tab to the list and Page Down, F10 to the menus and Enter on Tools > Options, Tab to
+# the zone list and typing to pick a zone, Space on Save; the zone picked is stored.
 source "$(dirname "$0")/desktop/lib.sh"
 
 start_xvfb
@@ -46,4 +47,29 @@ for i in $(seq 100); do
 done
 [ "$top" -gt 3 ] || fail "Page Down did not scroll the list (first row $top)"
 
+# F10 opens File; Right opens its Download sub-menu, Right again moves on to Tools, whose
+# first item is Options.
+xdotool key --delay 100 F10 Right Right Return
+for i in $(seq 100); do
+    [ "$(ctl find 'TWK Options')" != null ] && break
+    sleep 0.1
+done
+[ "$(ctl find 'TWK Options')" != null ] || fail "F10 and Enter did not open Options"
+wait_control 'TWK Options' '.[] | select(.focus) | .id' 1039 "focus on Save when Options opens"
+
+# Save, Cancel, the team, the zones: typing picks the first zone that begins so.
+xdotool key --delay 50 Tab Tab Tab
+wait_control 'TWK Options' '.[] | select(.focus) | .id' 1023 "focus on the zone list"
+xdotool type --delay 80 'GMT+9 Y'
+wait_control 'TWK Options' '.[] | select(.id == 1023) | .selected' 60 "the zone typed"
+xdotool key --delay 50 shift+Tab shift+Tab shift+Tab
+wait_control 'TWK Options' '.[] | select(.focus) | .id' 1039 "focus back on Save"
+xdotool key space
+for i in $(seq 100); do
+    [ "$(ctl find 'TWK Options')" = null ] && break
+    sleep 0.1
+done
+[ "$(ctl find 'TWK Options')" = null ] || fail "Space on Save did not end Options"
+grep -qi '^"Index"=dword:0000003c' "$TARNWICK_REGISTRY" ||
+    fail "Index is not the zone picked: $(grep -i '"Index"' "$TARNWICK_REGISTRY")"
 echo PASS
