@@ -12,8 +12,8 @@ void ShowTeamSchedule(HWND dialog, int team) {
     // The whole season is scanned: a team's games are spread over all of it.
     int rows = ListRowCount(seasonTable);
     for (int row = 0; row < rows; row++) {
+        // The date is read only for the team's own games, most rows being other teams'.
         ListCell schedule, visitorCell, homeCell;
-        ReadListCell(seasonTable, row, 0, schedule);
         ReadListCell(seasonTable, row, 1, visitorCell);
         ReadListCell(seasonTable, row, 2, homeCell);
         LONG visitor = Wtol(visitorCell);
@@ -31,6 +31,7 @@ void ShowTeamSchedule(HWND dialog, int team) {
         } else {
             continue;
         }
+        ReadListCell(seasonTable, row, 0, schedule);
         AddTeamScheduleRow(dialog, schedule, game);
     }
 }

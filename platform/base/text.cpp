@@ -282,9 +282,37 @@ static bool ScanUnsignedShort(LPCWSTR& s, WORD* out) {
     return true;
 }
 
+// The shape every schedule line is written in, "MM/DD/YYYY HH:MM", read without the
+// general scan's blank, sign and overflow checks: the table scans read it once per game.
+static bool ScanScheduleShape(LPCWSTR s, WORD* values) {
+    static const char shape[] = "00/00/0000 00:00";
+    for (int i = 0; i < 16; ++i) {
+        if (shape[i] == '0' ? (s[i] < u'0' || s[i] > u'9') : s[i] != WCHAR(shape[i]))
+            return false;
+    }
+    if (s[16] >= u'0' && s[16] <= u'9')
+        return false; // a longer minute: the general scan decides
+    auto two = [&](int at) { return WORD((s[at] - u'0') * 10 + (s[at + 1] - u'0')); };
+    values[0] = two(0);
+    values[1] = two(3);
+    values[2] = WORD(two(6) * 100 + two(8));
+    values[3] = two(11);
+    values[4] = two(14);
+    return true;
+}
+
 int ScanScheduleText(LPCWSTR text, WORD* month, WORD* day, WORD* year, WORD* hour, WORD* minute) {
     if (!text)
         return 0;
+    WORD shaped[5];
+    if (ScanScheduleShape(text, shaped)) {
+        WORD* out[5] = {month, day, year, hour, minute};
+        for (int i = 0; i < 5; ++i) {
+            if (out[i])
+                *out[i] = shaped[i];
+        }
+        return 5;
+    }
     WORD* fields[5] = {month, day, year, hour, minute};
     // What must stand before each field: nothing, '/', '/', blanks, ':'.
     const WCHAR before[5] = {0, u'/', u'/', u' ', u':'};

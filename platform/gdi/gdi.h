@@ -119,6 +119,9 @@ struct TEXTMETRICW {
     LONG tmAveCharWidth, tmMaxCharWidth, tmWeight;
 };
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm);
+// The cell height of a font (tmHeight) without a context, and without measuring the face's
+// widths as GetTextMetricsW must: what a control needs to lay out its rows. 0 for no font.
+int GetFontCellHeight(HFONT font);
 
 // Shapes.
 int FillRect(HDC dc, LPCRECT rect, HBRUSH brush);

@@ -7,10 +7,14 @@
 namespace tw::gdi {
 namespace {
 
-FontFace* FaceOf(DC* dc) {
-    if (dc->st.font && dc->st.font->face)
-        return dc->st.font->face;
+// A font without a face of its own (none could be opened) draws with the system font's.
+FontFace* FaceOf(const Object* font) {
+    if (font && font->face)
+        return font->face;
     return ResolveFont(-11, FW_NORMAL, false, false, false, u"MS Sans Serif");
+}
+FontFace* FaceOf(DC* dc) {
+    return FaceOf(dc->st.font);
 }
 
 // One line to draw: its characters and, when a prefix marked one, the position of the
@@ -341,4 +345,12 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
     tm->tmMaxCharWidth = f->maxCharWidth;
     tm->tmWeight = f->weight;
     return TRUE;
+}
+
+int GetFontCellHeight(HFONT font) {
+    Object* o = ToObject(font);
+    if (!o || o->kind != Kind::Font)
+        return 0;
+    FontFace* f = FaceOf(o);
+    return f ? f->height : 0;
 }

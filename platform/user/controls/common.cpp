@@ -11,13 +11,8 @@ HFONT ControlFont(HFONT given) {
 }
 
 int FontHeight(HFONT font) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, ControlFont(font));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return tm.tmHeight > 0 ? int(tm.tmHeight) : 13;
+    int h = GetFontCellHeight(ControlFont(font));
+    return h > 0 ? h : 13;
 }
 
 int TextWidth(HDC dc, const std::u16string& text) {
