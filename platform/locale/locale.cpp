@@ -22,12 +22,13 @@ int DaysInMonth(int y, int m) {
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-// Days from 1 January of year 1 (proleptic Gregorian) to the given date.
+// Days from 1 January of year 1 (proleptic Gregorian) to the given date; m is 1 to 12.
 long DayNumber(int y, int m, int d) {
+    static const int daysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     long yy = y - 1;
-    long n = yy * 365 + yy / 4 - yy / 100 + yy / 400;
-    for (int i = 1; i < m; ++i)
-        n += DaysInMonth(y, i);
+    long n = yy * 365 + yy / 4 - yy / 100 + yy / 400 + daysBefore[m - 1];
+    if (m > 2 && IsLeap(y))
+        ++n;
     return n + d - 1;
 }
 
