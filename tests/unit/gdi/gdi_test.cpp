@@ -81,8 +81,11 @@ TEST(Fonts, HeightsFollowTheCellAndCharacterRule) {
         EXPECT_EQ(Em(c.dc), k.em) << k.height;
         EXPECT_LE(tm.tmHeight, k.maxCell) << k.height;
         EXPECT_EQ(tm.tmWeight, k.weight >= 600 ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(GetFontCellHeight(f.h), tm.tmHeight) << k.height; // no context needed
         SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     }
+    EXPECT_EQ(GetFontCellHeight(static_cast<HFONT>(GetStockObject(WHITE_BRUSH))), 0);
+    EXPECT_EQ(GetFontCellHeight(nullptr), 0);
 }
 
 TEST(Fonts, HandheldFacesKeepTheirTextsInsideTheirControls) {
