@@ -5,7 +5,9 @@
 // again on resume), so a large body is never held whole.
 #include "platform/inet/inet.h"
 
-#include <curl/curl.h>
+#include "platform/inet/curl_library.h"
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,7 @@
 
 namespace {
 
+using tw_inet::Curl;
 using Steady = std::chrono::steady_clock;
 
 // Bytes of body kept between reads before the transfer is paused; curl offers at most
@@ -246,16 +249,16 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 // Takes the ends of the session's transfers off curl's queue.
 void collect_finished(SessionHandle* s) {
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(s->multi, &left)) {
+    while (CURLMsg* m = Curl().multi_info_read(s->multi, &left)) {
         if (m->msg != CURLMSG_DONE)
             continue;
         RequestHandle* r = nullptr;
-        curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+        Curl().easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
         if (!r || !g_live.count(r))
             continue;
         r->finished = true;
         r->result = m->data.result;
-        curl_easy_getinfo(r->easy, CURLINFO_OS_ERRNO, &r->osErrno);
+        Curl().easy_getinfo(r->easy, CURLINFO_OS_ERRNO, &r->osErrno);
     }
 }
 
@@ -267,7 +270,7 @@ template <class Ready> DWORD pump(RequestHandle* r, Ready ready) {
     const auto waitStart = Steady::now();
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(s->multi, &running) != CURLM_OK)
+        if (Curl().multi_perform(s->multi, &running) != CURLM_OK)
             return ERROR_INTERNET_INTERNAL_ERROR;
         collect_finished(s);
         if (ready() || r->finished)
@@ -281,7 +284,7 @@ template <class Ready> DWORD pump(RequestHandle* r, Ready ready) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(stall - since).count();
         long long waitMs = std::min<long long>(left + 1, g_busy ? kBusyIntervalMs : 1000);
         int numfds = 0;
-        if (curl_multi_poll(s->multi, nullptr, 0, int(waitMs), &numfds) != CURLM_OK)
+        if (Curl().multi_poll(s->multi, nullptr, 0, int(waitMs), &numfds) != CURLM_OK)
             return ERROR_INTERNET_INTERNAL_ERROR;
     }
 }
@@ -289,12 +292,12 @@ template <class Ready> DWORD pump(RequestHandle* r, Ready ready) {
 void release_transfer(RequestHandle* r) {
     if (r->easy) {
         if (r->inMulti)
-            curl_multi_remove_handle(session_of(r)->multi, r->easy);
-        curl_easy_cleanup(r->easy);
+            Curl().multi_remove_handle(session_of(r)->multi, r->easy);
+        Curl().easy_cleanup(r->easy);
         r->easy = nullptr;
         r->inMulti = false;
     }
-    curl_slist_free_all(r->headers);
+    Curl().slist_free_all(r->headers);
     r->headers = nullptr;
 }
 
@@ -317,7 +320,7 @@ void destroy(Handle* h) {
     if (h->kind == Kind::Session) {
         auto* s = static_cast<SessionHandle*>(h);
         if (s->multi)
-            curl_multi_cleanup(s->multi);
+            Curl().multi_cleanup(s->multi);
     }
     g_live.erase(h);
     delete h;
@@ -351,10 +354,18 @@ void SetInternetBusyHook(BOOL (*busy)()) {
 }
 
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR, LPCWSTR, DWORD) {
+    // libcurl is loaded by the first session; without it no download can start.
+    std::string why;
+    const tw_inet::CurlLibrary* curl = tw_inet::LoadCurl(&why);
+    if (!curl) {
+        fprintf(stderr, "tarnwick: downloads need libcurl: %s\n", why.c_str());
+        SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
+        return nullptr;
+    }
     static std::once_flag once;
     static CURLcode initResult = CURLE_OK;
-    std::call_once(once, [] { initResult = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURLM* multi = initResult == CURLE_OK ? curl_multi_init() : nullptr;
+    std::call_once(once, [curl] { initResult = curl->global_init(CURL_GLOBAL_DEFAULT); });
+    CURLM* multi = initResult == CURLE_OK ? curl->multi_init() : nullptr;
     if (!multi) {
         SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
         return nullptr;
@@ -438,35 +449,35 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
         return FALSE;
     }
     SessionHandle* s = session_of(r);
-    r->easy = curl_easy_init();
+    r->easy = Curl().easy_init();
     if (!r->easy) {
         fail(r, ERROR_INTERNET_INTERNAL_ERROR);
         return FALSE;
     }
     CURL* e = r->easy;
-    curl_easy_setopt(e, CURLOPT_URL, r->url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, r);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s->connectMs);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, s->lowSpeed);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s->lowSpeedTimeS);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, s->transferMs);
+    Curl().easy_setopt(e, CURLOPT_URL, r->url.c_str());
+    Curl().easy_setopt(e, CURLOPT_PRIVATE, r);
+    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+    Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s->connectMs);
+    Curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, s->lowSpeed);
+    Curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s->lowSpeedTimeS);
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, s->transferMs);
     // Decoding is on for whatever encoding the server chooses to send, but the request
     // asks for none: the empty Accept-Encoding line below takes the header out again.
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    r->headers = curl_slist_append(r->headers, "Accept-Encoding:");
+    Curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    r->headers = Curl().slist_append(r->headers, "Accept-Encoding:");
     if (!s->agent.empty())
-        curl_easy_setopt(e, CURLOPT_USERAGENT, s->agent.c_str());
+        Curl().easy_setopt(e, CURLOPT_USERAGENT, s->agent.c_str());
     if (s->direct)
-        curl_easy_setopt(e, CURLOPT_PROXY, "");
+        Curl().easy_setopt(e, CURLOPT_PROXY, "");
     if (r->verb == "HEAD")
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        Curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
     else if (r->verb != "GET")
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->verb.c_str());
+        Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->verb.c_str());
     if (r->flags & INTERNET_FLAG_RELOAD) {
-        r->headers = curl_slist_append(r->headers, "Cache-Control: no-cache");
-        r->headers = curl_slist_append(r->headers, "Pragma: no-cache");
+        r->headers = Curl().slist_append(r->headers, "Cache-Control: no-cache");
+        r->headers = Curl().slist_append(r->headers, "Pragma: no-cache");
     }
     if (headers) {
         // Extra headers, one a line, CRLF or LF between them.
@@ -482,17 +493,17 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             if (!line.empty())
-                r->headers = curl_slist_append(r->headers, line.c_str());
+                r->headers = Curl().slist_append(r->headers, line.c_str());
             start = end + 1;
         }
     }
     if (r->headers)
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, r->headers);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, r);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, r);
-    if (curl_multi_add_handle(s->multi, e) != CURLM_OK) {
+        Curl().easy_setopt(e, CURLOPT_HTTPHEADER, r->headers);
+    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+    Curl().easy_setopt(e, CURLOPT_HEADERDATA, r);
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    Curl().easy_setopt(e, CURLOPT_WRITEDATA, r);
+    if (Curl().multi_add_handle(s->multi, e) != CURLM_OK) {
         fail(r, ERROR_INTERNET_INTERNAL_ERROR);
         return FALSE;
     }
@@ -533,7 +544,7 @@ BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD re
     if (held() == 0 && r->state == RequestState::Sent) {
         if (r->paused) {
             r->paused = false;
-            curl_easy_pause(r->easy, CURLPAUSE_CONT); // hands over the piece it kept back
+            Curl().easy_pause(r->easy, CURLPAUSE_CONT); // hands over the piece it kept back
         }
         DWORD code = held() ? 0 : pump(r, [&] { return held() > 0; });
         if (code == 0 && held() == 0 && r->finished) {
