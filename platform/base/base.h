@@ -179,12 +179,17 @@ int _heapmin();
 void Sleep(DWORD ms);
 
 // ---- Clock ---------------------------------------------------------------------------
-// The monotonic clock (timers) and the local date come from the system, or from a
-// manual clock that tests install and move forward themselves.
+// The monotonic clock (timers) and the local date come from the system, or from a clock
+// that moves only when told, which a host installs to step through time instead of
+// waiting for it.
 struct Clock {
     virtual ~Clock() = default;
     virtual uint64_t NowMs() = 0; // monotonic milliseconds
     virtual void LocalTime(SYSTEMTIME* out) = 0;
+    // False for a clock that moves only when told: the message loop then never sleeps until
+    // a timer is due, and an idle request moves the clock on with MoveTo instead.
+    virtual bool MovesByItself() { return true; }
+    virtual void MoveTo(uint64_t ms) { (void)ms; }
 };
 Clock* SystemClock();
 Clock* CurrentClock();

@@ -561,9 +561,9 @@ bool ServeIdleRequests(uint64_t nextTimerDue, uint64_t* wakeAtMs) {
     uint64_t target = nextTimerDue;
     for (auto& r : list)
         target = std::min(target, r.untilMs);
-    if (auto* manual = dynamic_cast<ManualClock*>(CurrentClock())) {
+    if (Clock* clock = CurrentClock(); !clock->MovesByItself()) {
         if (target > now && target != UINT64_MAX) {
-            manual->Set(target);
+            clock->MoveTo(target);
             return true;
         }
         return acted;

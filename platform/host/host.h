@@ -38,71 +38,21 @@ void HandleAutomationRequest(const std::string& jsonLine,
                              std::function<void(const std::string&)> reply);
 
 // A host's Wait calls this first. It answers the idle requests whose condition holds (or
-// whose time is up) and, under a ManualClock, moves that clock on to the next due timer.
+// whose time is up) and, on a clock that moves only when told, moves it on to the next due
+// timer.
 // Returns true when the loop should look again at once; otherwise *wakeAtMs is the time on
 // CurrentClock() by which Wait must return (UINT64_MAX: none).
 bool ServeIdleRequests(uint64_t nextTimerDue, uint64_t* wakeAtMs);
 // Asks for a reply once the desktop is idle with CurrentClock() at untilMs or later, moving a
-// manual clock no further than that (timers due up to then fire in order). Used to step
-// through a timer chain.
+// clock that moves only when told no further than that (timers due up to then fire in order). Used
+// to step through a timer chain.
 void RequestClockStep(uint64_t untilMs, std::function<void(const std::string&)> reply);
-
-// ---- Clocks -------------------------------------------------------------------------------
-// Time that moves only when told: ui tests advance it instead of sleeping.
-class ManualClock : public Clock {
-  public:
-    // The local date and time at the clock's start (its NowMs() starts at 0).
-    explicit ManualClock(const SYSTEMTIME& start);
-    uint64_t NowMs() override { return now_.load(); }
-    void LocalTime(SYSTEMTIME* out) override;
-    void Set(uint64_t ms) { now_.store(ms); }
-    void Advance(uint64_t ms) { now_.fetch_add(ms); }
-
-  private:
-    std::atomic<uint64_t> now_{0};
-    int64_t startSeconds_; // the start as seconds since 1970 in local time
-    int startMs_;
-};
 
 // ---- The headless desktop -----------------------------------------------------------------
 // Hooks without a display: the screen stays in memory; Wait serves idle requests and
-// sleeps on the loop's condition variable (a manual clock moves only for idle requests).
+// sleeps on the loop's condition variable (a clock that moves only when told moves only for
+// idle requests).
 class HeadlessDesktop : public DesktopHooks {
   public:
     void Wait(uint64_t dueMs) override;
-};
-
-// A desktop for ui tests: a UI thread of its own runs body (a test's dialog, or the
-// program's WinMain) under a ManualClock; the test thread talks to it with the automation
-// requests. The window system starts over for each TestDesktop; one exists at a time.
-class TestDesktop {
-  public:
-    static SYSTEMTIME DefaultStart(); // 15 January 2004, 12:00
-    explicit TestDesktop(std::function<int()> body, const SYSTEMTIME& start = DefaultStart());
-    ~TestDesktop(); // ends every loop still running and joins the UI thread
-    TestDesktop(const TestDesktop&) = delete;
-    TestDesktop& operator=(const TestDesktop&) = delete;
-
-    // Sends one request and waits for its reply (a reply of ok:false after 60 s).
-    std::string Request(const std::string& jsonLine);
-    // The "idle" request: true once nothing is queued, nothing to paint and no timer set
-    // (the manual clock is moved to each due timer on the way).
-    bool Idle(int timeoutMs = 10000);
-    // Moves the manual clock on by ms, firing the timers due up to then in due order, and
-    // waits until the desktop is idle at that time.
-    void Advance(uint64_t ms);
-    // Runs fn on the UI thread and waits for it.
-    void RunOnUi(const std::function<void()>& fn);
-    ManualClock& Clock() { return clock_; }
-    // Whether body has returned, and what it returned.
-    bool Finished() const { return finished_.load(); }
-    int Result() const { return result_.load(); }
-
-  private:
-    ManualClock clock_;
-    HeadlessDesktop hooks_;
-    std::thread ui_;
-    std::atomic<bool> finished_{false};
-    std::atomic<bool> stop_{false};
-    std::atomic<int> result_{0};
 };

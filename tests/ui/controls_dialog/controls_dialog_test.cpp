@@ -1,6 +1,6 @@
 // Every control kind in a dialog template on the headless desktop, driven by the stylus
 // through the automation requests a user's taps become, and looked at in screenshots.
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "platform/user/commctrl.h"
 #include "tests/support/event_log.h"
 

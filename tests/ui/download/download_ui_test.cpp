@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "data/data.h"
 #include "net/net.h"
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "platform/registry/registry.h"
 #include "res/res.h"
 #include "tests/support/dataserver.h"

@@ -2,7 +2,7 @@
 // Enter and Escape, push buttons, list view and tab control keys, the wheel, message
 // boxes, and the key state a window sees. Keys enter through the automation requests, at
 // the same place as the desktop window's own.
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "platform/user/commctrl.h"
 #include "tests/support/event_log.h"
 

@@ -2,7 +2,7 @@
 // desktop: the focus on each tab, the Season list's keys, the day buttons, the tabs by
 // Ctrl+Tab, Enter and Escape that never end the program, and Alt+F4 / Ctrl+Q that do.
 #include "app/app.h"
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "platform/user/commctrl.h"
 #include "res/res.h"
 #include "res/resource.h"

@@ -3,7 +3,7 @@
 // where the division banners go.
 #include "app/app.h"
 #include "data/data.h"
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "platform/user/commctrl.h"
 #include "res/res.h"
 #include "views/views.h"

@@ -1,7 +1,7 @@
 // The two start-up refusals, seen as the user sees them: a message box over no window,
 // with its caption and text; the program ends once it is closed.
 #include "app/app.h"
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "res/res.h"
 
 #include <gtest/gtest.h>

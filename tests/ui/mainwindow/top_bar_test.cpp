@@ -2,7 +2,7 @@
 // handles Cancel is closed as Cancel closes it, one that does not stays and the program
 // goes to the background, and on the main window the X ends the program.
 #include "app/app.h"
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "res/res.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // program on the headless desktop as a user would: menu commands, picks in the drop-downs,
 // taps; what they leave in memory, in the registry file and on the screen.
 #include "app/app.h"
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "platform/registry/registry.h"
 #include "platform/user/commctrl.h"
 #include "res/res.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 
 namespace viewstest {
 

@@ -1,7 +1,7 @@
 // Disabled windows and the windows that hold them: a disabled window and everything in it
 // take no stylus input, and a modal dialog or message box with an owner holds that owner
 // for its life.
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "platform/shell/shell.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // A dialog holding every kind of control: what the automation requests read back of each
 // kind, and choosing by the stylus where the item must first be brought into view.
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "platform/user/commctrl.h"
 
 #include <gtest/gtest.h>

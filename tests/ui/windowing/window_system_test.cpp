@@ -1,7 +1,7 @@
 // The window system on the headless desktop: dialogs from templates, nested modal loops,
 // timers on the manual clock, finding and activating windows, stylus input, the top bar,
 // and automation requests that are malformed.
-#include "platform/host/host.h"
+#include "tests/support/test_desktop.h"
 #include "platform/shell/shell.h"
 #include "tests/support/event_log.h"
 
