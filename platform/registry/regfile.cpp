@@ -291,10 +291,22 @@ bool ValidKeyPath(const std::u16string& path) {
     return path.find(u"\\\\") == std::u16string::npos;
 }
 
+// NarrowUtf8 stops at a NUL, and a comment line a person wrote may hold one: each run
+// between NULs is converted on its own, so the line is written back whole.
 std::string Utf8(const std::u16string& s) {
-    std::string out(NarrowUtf8(nullptr, 0, s.c_str()), '\0');
-    NarrowUtf8(out.data(), out.size() + 1, s.c_str());
-    return out;
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        size_t end = s.find(u'\0', start);
+        std::u16string run = s.substr(start, end == std::u16string::npos ? end : end - start);
+        std::string narrow(NarrowUtf8(nullptr, 0, run.c_str()), '\0');
+        NarrowUtf8(narrow.data(), narrow.size() + 1, run.c_str());
+        out += narrow;
+        if (end == std::u16string::npos)
+            return out;
+        out.push_back('\0');
+        start = end + 1;
+    }
 }
 
 std::string Quote(const std::u16string& s) {
@@ -419,6 +431,10 @@ bool Parse(const std::string& bytes, Document* doc) {
         if (line.empty())
             continue;
         if (line[0] == u';') {
+            // A comment keeps its text but not the carriage returns and blanks at its
+            // end, which line ends and trimming would take from it the next time it is read.
+            while (line.back() == u'\r' || IsSpace(line.back()))
+                line.pop_back();
             comments.push_back(line);
             continue;
         }

@@ -352,6 +352,25 @@ TEST_F(Registry, ChangesKeepCommentsEncodingAndLineEnds) {
     }
 }
 
+// A comment line keeps every byte a person (or a damaged disk) put in it, a NUL and control
+// characters too: a change writes it back whole, so the file reads as it did.
+TEST_F(Registry, CommentsWithANulAreWrittenBackWhole) {
+    mkdir((dir + "/sub").c_str(), 0700);
+    const char oddLine[] = "; odd \0 bytes \x1a\x03 here";
+    const std::string odd(oddLine, sizeof oddLine - 1);
+    WriteAll(file, "Windows Registry Editor Version 5.00\n\n" + odd +
+                       "\n[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n"
+                       "\"Install\"=\"/data\"\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(Open(u"Software\\Vellmore\\tarnwick", &key), ERROR_SUCCESS);
+    DWORD one = 1;
+    Set(key, u"Team", REG_DWORD, &one, 4);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(ReadAll(file), "Windows Registry Editor Version 5.00\n\n" + odd +
+                                 "\n[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n"
+                                 "\"Install\"=\"/data\"\n\"Team\"=dword:00000001\n\n");
+}
+
 // A key is one key however its name is spelt: creating it, or a key beside it, in
 // another spelling adds no section that differs only in letter case.
 TEST_F(Registry, CreatingInAnotherSpellingFindsTheStoredKey) {
