@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kScreenWidth = 240;
 constexpr int kScreenHeight = 320;
+constexpr int kIconSize = 64; // the window's icon: the desktop scales it for its task bar
 
 std::string Utf8(LPCWSTR text) {
     if (!text)
@@ -316,6 +317,14 @@ bool OpenDesktop(int* exitCode) {
     }
     SetDesktopHooks(TheDesktop);
     return true;
+}
+
+void SetDesktopIcon(HINSTANCE program) {
+    if (!TheDesktop)
+        return;
+    std::vector<uint32_t> argb(size_t(kIconSize) * kIconSize);
+    if (DrawProgramIcon(program, kIconSize, argb.data()))
+        TheDesktop->window.SetIcon(argb.data(), kIconSize);
 }
 
 void CloseDesktop() {

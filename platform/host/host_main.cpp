@@ -21,6 +21,7 @@ int HostMain(int argc, char** argv, WINMAINPROC winMain, const RESOURCEENTRY* re
         return rc;
     }
     SetInternetBusyHook(KeepDesktopAlive); // a download keeps the desktop alive
+    SetDesktopIcon(instance);
     WCHAR commandLine[1] = {0};
     rc = winMain(instance, nullptr, commandLine, SW_SHOW);
     CloseDesktop();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,17 +50,125 @@ unsigned VirtualKey(SDL_Keycode k) {
     }
 }
 
+// Around the screen when the window's shape differs from it: the handheld's black case.
+constexpr uint32_t kBarColor = 0x000000;
+
 } // namespace
 
 int DesktopScale() {
     const char* text = std::getenv("TARNWICK_SCALE");
     if (!text || !*text)
-        return 2;
+        return 0;
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
-    if (*end || v < 1 || v > 8)
-        return 2;
+    if (*end || v < 1 || v > 8) {
+        std::fprintf(stderr,
+                     "tarnwick: TARNWICK_SCALE=%s is not a whole number from 1 to 8; the window "
+                     "takes the largest scale that fits the display\n",
+                     text);
+        return 0;
+    }
     return static_cast<int>(v);
+}
+
+int FittingScale(int usableW, int usableH, int screenW, int screenH) {
+    int s = 1;
+    while ((s + 1) * screenH * 100 <= usableH * 85 && (s + 1) * screenW * 100 <= usableW * 85)
+        ++s;
+    return s;
+}
+
+ScreenPlacement PlaceScreen(int windowW, int windowH, int screenW, int screenH) {
+    ScreenPlacement p;
+    if (windowW <= 0 || windowH <= 0 || screenW <= 0 || screenH <= 0)
+        return p;
+    // The largest size with the screen's aspect: limited by the width or by the height.
+    int w = windowW, h = static_cast<int>(static_cast<long long>(windowW) * screenH / screenW);
+    if (h > windowH) {
+        h = windowH;
+        w = static_cast<int>(static_cast<long long>(windowH) * screenW / screenH);
+    }
+    int s = std::min(windowW / screenW, windowH / screenH);
+    // A whole scale keeps every device pixel square and sharp; it is taken when it loses
+    // less than a 20th of the size that would fit.
+    p.whole = s >= 1 && s * screenW * 20 >= w * 19;
+    if (p.whole) {
+        w = s * screenW;
+        h = s * screenH;
+    }
+    p.width = std::max(1, w);
+    p.height = std::max(1, h);
+    p.x = (windowW - p.width) / 2;
+    p.y = (windowH - p.height) / 2;
+    return p;
+}
+
+void WindowToScreen(const ScreenPlacement& place, int screenW, int screenH, int wx, int wy, int* x,
+                    int* y) {
+    int w = std::max(1, place.width), h = std::max(1, place.height);
+    long long dx = static_cast<long long>(wx - place.x) * screenW;
+    long long dy = static_cast<long long>(wy - place.y) * screenH;
+    // Floor division: a point left of or above the screen stays outside until clamped.
+    long long fx = dx >= 0 ? dx / w : -((-dx + w - 1) / w);
+    long long fy = dy >= 0 ? dy / h : -((-dy + h - 1) / h);
+    *x = static_cast<int>(std::clamp<long long>(fx, 0, screenW - 1));
+    *y = static_cast<int>(std::clamp<long long>(fy, 0, screenH - 1));
+}
+
+void DrawScreen(SDL_Surface* out, const uint32_t* pixels, int width, int height,
+                const ScreenPlacement& place, uint32_t barColor) {
+    if (!out || !pixels || place.width <= 0 || place.height <= 0)
+        return;
+    Uint32 f = out->format->format;
+    Uint32 bar =
+        SDL_MapRGB(out->format, (barColor >> 16) & 0xFF, (barColor >> 8) & 0xFF, barColor & 0xFF);
+    // The bars: the four bands around the screen.
+    SDL_Rect bands[4] = {
+        {0, 0, out->w, place.y},
+        {0, place.y + place.height, out->w, out->h - place.y - place.height},
+        {0, place.y, place.x, place.height},
+        {place.x + place.width, place.y, out->w - place.x - place.width, place.height}};
+    for (const SDL_Rect& b : bands)
+        if (b.w > 0 && b.h > 0)
+            SDL_FillRect(out, &b, bar);
+    SDL_Rect dst{place.x, place.y, place.width, place.height};
+    bool native = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
+    if (native && place.whole) {
+        // The screen's own layout: a whole-factor nearest-neighbour copy, row by row.
+        int s = place.width / width;
+        int w = std::min(width, (out->w - place.x) / s);
+        int h = std::min(height, (out->h - place.y) / s);
+        if (SDL_MUSTLOCK(out))
+            SDL_LockSurface(out);
+        auto* origin = static_cast<uint8_t*>(out->pixels) +
+                       static_cast<size_t>(place.y) * out->pitch + static_cast<size_t>(place.x) * 4;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* src = pixels + static_cast<size_t>(y) * width;
+            auto* first =
+                reinterpret_cast<uint32_t*>(origin + static_cast<size_t>(y) * s * out->pitch);
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < s; ++k)
+                    first[x * s + k] = src[x] | 0xFF000000u;
+            for (int k = 1; k < s; ++k)
+                std::memcpy(static_cast<uint8_t*>(static_cast<void*>(first)) + k * out->pitch,
+                            first, static_cast<size_t>(w) * s * 4);
+        }
+        if (SDL_MUSTLOCK(out))
+            SDL_UnlockSurface(out);
+        return;
+    }
+    // The screen as a surface of the window's own layout, so SDL scales without converting.
+    SDL_Surface* in =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                           width * 4, native ? f : Uint32(SDL_PIXELFORMAT_RGB888));
+    if (!in)
+        return;
+    SDL_SetSurfaceBlendMode(in, SDL_BLENDMODE_NONE);
+    if (native)
+        SDL_SoftStretchLinear(in, nullptr, out, &dst); // bilinear
+    else
+        SDL_BlitScaled(in, nullptr, out, &dst); // any other layout: converted, nearest
+    SDL_FreeSurface(in);
 }
 
 SdlDesktop::~SdlDesktop() {
@@ -69,7 +178,6 @@ SdlDesktop::~SdlDesktop() {
 bool SdlDesktop::Open(int width, int height, int scale, std::string* error) {
     width_ = width;
     height_ = height;
-    scale_ = scale;
     // The stylus has one button; SDL must not invent mouse events from touches or the
     // reverse twice over.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are handled as themselves
@@ -94,6 +202,10 @@ bool SdlDesktop::Open(int width, int height, int scale, std::string* error) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, shown.c_str());
     }
+    // The desktop matches the window to its launcher by this class; a class the user has
+    // set stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", "tarnwick", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "tarnwick", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         if (!named) {
@@ -106,14 +218,23 @@ bool SdlDesktop::Open(int width, int height, int scale, std::string* error) {
     Uint32 type = SDL_RegisterEvents(1);
     if (type != static_cast<Uint32>(-1))
         wakeEvent = type;
-    window_ =
-        SDL_CreateWindow(title_.empty() ? "Tarnwick" : title_.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                         SDL_WINDOWPOS_UNDEFINED, width * scale, height * scale, SDL_WINDOW_HIDDEN);
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        scale = SDL_GetDisplayUsableBounds(0, &usable) == 0
+                    ? FittingScale(usable.w, usable.h, width, height)
+                    : 2;
+    }
+    scale_ = scale;
+    window_ = SDL_CreateWindow(title_.empty() ? "Tarnwick" : title_.c_str(),
+                               SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
+                               height * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) {
         *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    // Smaller than half the device's screen, nothing could be read or tapped.
+    SDL_SetWindowMinimumSize(window_, width / 2, height / 2);
     waitCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
     SDL_StartTextInput(); // typed letters arrive as text, as the keyboard's layout gives them
     // The offscreen and dummy drivers have no input and no way to sleep until some comes
@@ -143,38 +264,7 @@ void SdlDesktop::Present(const uint32_t* pixels, int width, int height) {
     SDL_Surface* out = SDL_GetWindowSurface(window_);
     if (!out)
         return;
-    int s = scale_;
-    int w = std::min(width, out->w / s);
-    int h = std::min(height, out->h / s);
-    Uint32 f = out->format->format;
-    if (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) {
-        // The screen's own layout: a whole-factor nearest-neighbour copy, row by row.
-        if (SDL_MUSTLOCK(out))
-            SDL_LockSurface(out);
-        for (int y = 0; y < h; ++y) {
-            const uint32_t* src = pixels + static_cast<size_t>(y) * width;
-            auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
-                                                      static_cast<size_t>(y) * s * out->pitch);
-            for (int x = 0; x < w; ++x)
-                for (int k = 0; k < s; ++k)
-                    first[x * s + k] = src[x] | 0xFF000000u;
-            for (int k = 1; k < s; ++k)
-                std::memcpy(static_cast<uint8_t*>(static_cast<void*>(first)) + k * out->pitch,
-                            first, static_cast<size_t>(w) * s * 4);
-        }
-        if (SDL_MUSTLOCK(out))
-            SDL_UnlockSurface(out);
-    } else {
-        // Any other window format: let SDL convert while it scales (also nearest).
-        SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
-        if (!in)
-            return;
-        SDL_SetSurfaceBlendMode(in, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{0, 0, width * s, height * s};
-        SDL_BlitScaled(in, nullptr, out, &dst);
-        SDL_FreeSurface(in);
-    }
+    DrawScreen(out, pixels, width, height, PlaceScreen(out->w, out->h, width, height), kBarColor);
     if (!shown_) {
         // The window appears with its first screen, never empty.
         shown_ = true;
@@ -219,9 +309,29 @@ void SdlDesktop::Raise() {
     SDL_RaiseWindow(window_);
 }
 
+void SdlDesktop::SetIcon(const uint32_t* argb, int size) {
+    if (!window_ || !argb || size <= 0)
+        return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), size, size,
+                                                           32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
+void SdlDesktop::ToggleFullScreen() {
+    if (!window_)
+        return;
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 void SdlDesktop::ToDevice(int wx, int wy, int* x, int* y) const {
-    *x = std::clamp(wx / scale_, 0, width_ - 1);
-    *y = std::clamp(wy / scale_, 0, height_ - 1);
+    int w = width_ * scale_, h = height_ * scale_;
+    if (window_)
+        SDL_GetWindowSize(window_, &w, &h);
+    WindowToScreen(PlaceScreen(w, h, width_, height_), width_, height_, wx, wy, x, y);
 }
 
 // Keys held when the window loses the keyboard are let go, so none stays down for ever.
@@ -234,6 +344,10 @@ void SdlDesktop::ReleaseKeys(DesktopEvents* events) {
 }
 
 void SdlDesktop::Handle(const SDL_Event& e, DesktopEvents* events) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+        ToggleFullScreen();
+        return;
+    }
     int x, y;
     switch (e.type) {
         case SDL_KEYDOWN:

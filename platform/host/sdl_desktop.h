@@ -1,6 +1,8 @@
-// The desktop window: an SDL2 window that shows the device's 240 x 320 screen scaled up by
-// a whole factor (nearest neighbour, so pixels stay crisp) through the window surface, and
-// turns the mouse and touch into the stylus and passes on the keyboard and the wheel. With
+// The desktop window: an SDL2 window of any size that shows the device's 240 x 320 screen
+// through the window surface, scaled to fit with its aspect kept (bars around it), by a
+// whole factor (nearest neighbour, so pixels stay crisp) when that fills the window and
+// smoothly otherwise; it turns the mouse and touch into the stylus through the same
+// placement and passes on the keyboard and the wheel. F11 toggles full screen. With
 // SDL_VIDEODRIVER=offscreen or dummy there is no display and everything else works the same.
 #pragma once
 
@@ -9,6 +11,7 @@
 
 struct SDL_Window;
 struct SDL_Cursor;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace desktop {
@@ -27,14 +30,35 @@ struct DesktopEvents {
     virtual void Exposed() = 0;        // the window needs the screen shown again
 };
 
-// TARNWICK_SCALE (1 to 8), else 2.
+// Where the device's screen lies in a window (window pixels) and how it is drawn there.
+struct ScreenPlacement {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool whole = true; // a whole-number scale (nearest neighbour); otherwise smooth
+};
+// The largest placement of a screenW x screenH screen in a windowW x windowH window with
+// the aspect kept and centred; a whole scale when it comes within 5 % of that size.
+ScreenPlacement PlaceScreen(int windowW, int windowH, int screenW, int screenH);
+// The device point under window point (wx, wy), clamped to the screen: the stylus, the
+// wheel and touches all map through this.
+void WindowToScreen(const ScreenPlacement& place, int screenW, int screenH, int wx, int wy, int* x,
+                    int* y);
+// Draws the screen (0x00RRGGBB rows of width pixels) into a 32-bit surface at its
+// placement, and fills the rest of the surface with barColor.
+void DrawScreen(SDL_Surface* out, const uint32_t* pixels, int width, int height,
+                const ScreenPlacement& place, uint32_t barColor);
+
+// The first window scale: TARNWICK_SCALE when it holds a whole number from 1 to 8 (a value
+// that cannot be used is reported on stderr), else 0, which asks for the largest whole
+// scale whose window fits into 85 % of the display's usable height.
 int DesktopScale();
+// That largest scale for a usable display area (at least 1).
+int FittingScale(int usableW, int usableH, int screenW, int screenH);
 
 class SdlDesktop {
   public:
     ~SdlDesktop();
-    // Opens the window at width x height device pixels times scale; it stays hidden until
-    // the first screen is presented in it.
+    // Opens the window at width x height device pixels times scale (0: the largest whole
+    // scale that fits the display); it stays hidden until the first screen is presented.
     bool Open(int width, int height, int scale, std::string* error);
     bool IsOpen() const { return window_ != nullptr; }
     // Whether input can arrive at all: a window on a real display, not offscreen.
@@ -49,6 +73,9 @@ class SdlDesktop {
     // Drops every queued event (for a window that does not WaitsForInput, whose events
     // nobody reads).
     void DropEvents();
+    // The window's icon: size x size pixels, 0xAARRGGBB.
+    void SetIcon(const uint32_t* argb, int size);
+    void ToggleFullScreen();
     // Waits up to timeoutMs (< 0: until something happens) for input or a Wake, then
     // handles every event that is queued. Only for a window that WaitsForInput.
     void Wait(int timeoutMs, DesktopEvents* events);
@@ -58,6 +85,7 @@ class SdlDesktop {
 
     // Device coordinates of a point in the window (clamped to the screen).
     void ToDevice(int wx, int wy, int* x, int* y) const;
+    int Scale() const { return scale_; } // the scale the window opened with
 
   private:
     void Handle(const SDL_Event& e, DesktopEvents* events);

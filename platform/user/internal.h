@@ -23,11 +23,15 @@ constexpr int kWorkTop = kTopBarH;                         // work area top
 constexpr int kWorkH = kScreenH - kTopBarH - kCommandBarH; // 268
 constexpr int kCommandBarTop = kScreenH - kCommandBarH;    // 294
 
-// Dialog units: fixed base units under which a full-screen template of 162 x 167 units
-// fills the 240 x 268 work area exactly (rounded to the nearest pixel).
+// Dialog units. Across, the handheld's own: its dialog font ("MS Sans Serif" 8, drawn as
+// Tahoma 8 at 96 dpi) has an average character width of 6 px, so 4 units are 6 px (a
+// 148-unit list is 222 px wide, as the lists' columns were made for). Down, fixed so that a
+// full-screen template of 167 units fills the 268 px work area (the handheld's 13 px
+// character height would push the bottom tab strip 3 px under the command bar). Rounded to
+// the nearest pixel.
 inline LONG DluX(LONG v) {
-    long n = long(v) * kScreenW;
-    return LONG(n >= 0 ? (n + 81) / 162 : -((-n + 81) / 162));
+    long n = long(v) * 6;
+    return LONG(n >= 0 ? (n + 2) / 4 : -((-n + 2) / 4));
 }
 inline LONG DluY(LONG v) {
     long n = long(v) * kWorkH;

@@ -110,8 +110,25 @@ struct ComboBox {
         return std::max(1, std::min(rows, Count()));
     }
 
+    // The width the opened list needs so that its longest item shows whole: the item's
+    // margins, the frame and, when it scrolls, the scroll bar.
+    int ListWidthForItems() {
+        HDC dc = GetDC(hwnd);
+        if (!dc)
+            return 0;
+        HGDIOBJ oldFont = SelectObject(dc, ControlFont(font));
+        int widest = 0;
+        for (const Item& it : items)
+            widest = std::max(widest, TextWidth(dc, it.text));
+        SelectObject(dc, oldFont);
+        ReleaseDC(hwnd, dc);
+        return widest + 2 * kListFrame + 3 + 2 + (ListScrolls() ? kScrollWidth : 0);
+    }
+
     // The list's place on the screen: under the field, or above it when the screen has no
-    // room below; as many rows as the template's height leaves under the field.
+    // room below; as many rows as the template's height leaves under the field. It is as
+    // wide as the field, or wider when an item would not fit (then it keeps to the screen,
+    // moved left as far as needed); the field keeps its size.
     RECT ListScreenRect() {
         RECT w{};
         GetWindowRect(hwnd, &w);
@@ -120,6 +137,12 @@ struct ComboBox {
         int screenH = GetSystemMetrics(SM_CYSCREEN);
         if (screenH <= 0)
             screenH = 320;
+        int screenW = GetSystemMetrics(SM_CXSCREEN);
+        if (screenW <= 0)
+            screenW = 240;
+        int width = std::min(screenW, std::max(int(w.right - w.left), ListWidthForItems()));
+        w.left = std::max(0, std::min(int(w.left), screenW - width));
+        w.right = w.left + width;
         RECT r{w.left, w.bottom, w.right, w.bottom + h};
         if (r.bottom > screenH && w.top - h >= 0)
             r = RECT{w.left, w.top - h, w.right, w.top};
