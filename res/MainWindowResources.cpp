@@ -5,6 +5,8 @@
 #include "res/areas.h"
 #include "res/resource.h"
 
+#include <algorithm>
+
 namespace {
 
 // ---- Template 108 ------------------------------------------------------------------------
@@ -225,16 +227,17 @@ void DrawChooseTeam(HDC dc, int width, int height) {
 }
 
 // The program's icon: a stick and a puck on a round patch of ice. The corner colour is
-// the transparent one.
+// the transparent one. Drawn at 32 x 32 for the handheld; at any other size the lines keep
+// their share of the picture, so the desktop's larger icons look the same.
 void DrawIcon32(HDC dc, int width, int height) {
     FillBox(dc, 0, 0, width, height, RGB(0xFF, 0x00, 0xFF));
     HBRUSH ice = CreateSolidBrush(RGB(0xDC, 0xEE, 0xFF));
-    HPEN rim = CreatePen(PS_SOLID, 1, RGB(0x30, 0x60, 0xA0));
+    HPEN rim = CreatePen(PS_SOLID, std::max(1, width / 32), RGB(0x30, 0x60, 0xA0));
     HGDIOBJ oldBrush = SelectObject(dc, ice);
     HGDIOBJ oldPen = SelectObject(dc, rim);
     Ellipse(dc, 0, 0, width, height);
 
-    HPEN shaft = CreatePen(PS_SOLID, 3, Orange);
+    HPEN shaft = CreatePen(PS_SOLID, std::max(3, width * 3 / 32), Orange);
     SelectObject(dc, shaft);
     MoveToEx(dc, width * 7 / 32, height * 4 / 32, nullptr);
     LineTo(dc, width * 19 / 32, height * 23 / 32);

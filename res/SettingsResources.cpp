@@ -2,6 +2,7 @@
 #include "platform/user/commctrl.h"
 #include "res/areas.h"
 #include "res/resource.h"
+#include "res/version.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const DLGITEMTEMPLATEW AboutItems[] = {
     {WC_STATICW, MAKEINTRESOURCEW(IDI_TARNWICK), 0xFFFF, SS_ICON | WS_VISIBLE, 0, 12, 9, 20, 20},
     {WC_STATICW, MAKEINTRESOURCEW(IDB_ABOUT_NAME), 0xFFFF, SS_BITMAP | WS_VISIBLE, 0, 52, 7, 66,
      10},
-    {WC_STATICW, u"Version 2.0.04", 0xFFFF, SS_CENTER | WS_VISIBLE, 0, 57, 23, 55, 8},
+    {WC_STATICW, u"Version " TARNWICK_VERSION, 0xFFFF, SS_CENTER | WS_VISIBLE, 0, 57, 23, 55, 8},
     {WC_STATICW, MAKEINTRESOURCEW(IDB_ABOUT_CAPTION), 0xFFFF, SS_BITMAP | WS_VISIBLE, 0, 43, 57, 66,
      9},
 };

@@ -120,6 +120,56 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     return icon;
 }
 
+BOOL DrawProgramIcon(HINSTANCE instance, int size, DWORD* argb) {
+    const Module* m = ModuleOf(instance);
+    if (!m || !argb || size <= 0 || size > 1024)
+        return FALSE;
+    const ICONRESOURCE* pic = nullptr;
+    for (int i = 0; i < m->count && !pic; ++i)
+        if (m->entries[i].type == RT_ICON && m->entries[i].data)
+            pic = static_cast<const ICONRESOURCE*>(m->entries[i].data);
+    if (!pic || !pic->draw)
+        return FALSE;
+    // Drawn four times as large, each 4 x 4 block then becomes one pixel whose cover is the
+    // share of its samples that are not the transparent colour.
+    constexpr int kSamples = 4;
+    int big = size * kSamples;
+    HBITMAP bmp = CreateBitmap32(big, big);
+    if (!bmp)
+        return FALSE;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    pic->draw(dc, big, big);
+    COLORREF clear = GetPixel(dc, 0, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            unsigned r = 0, g = 0, b = 0, n = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    COLORREF c = GetPixel(dc, x * kSamples + sx, y * kSamples + sy);
+                    if (c == clear)
+                        continue;
+                    r += GetRValue(c);
+                    g += GetGValue(c);
+                    b += GetBValue(c);
+                    ++n;
+                }
+            }
+            DWORD pixel = 0;
+            if (n) {
+                DWORD a = (n * 255 + kSamples * kSamples / 2) / (kSamples * kSamples);
+                pixel = (a << 24) | (((r + n / 2) / n) << 16) | (((g + n / 2) / n) << 8) |
+                        ((b + n / 2) / n);
+            }
+            argb[size_t(y) * size + x] = pixel;
+        }
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+    return TRUE;
+}
+
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int cap) {
     if (!buffer || cap <= 0)
         return 0;

@@ -439,6 +439,10 @@ HGLOBAL LoadResource(HINSTANCE instance, HRSRC res);
 LPVOID LockResource(HGLOBAL data);
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name); // delete with DeleteObject
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);     // shared, not destroyed
+// The program's own icon, as the desktop shows it (its first icon resource): drawn at size x
+// size pixels into argb (size * size values, 0xAARRGGBB, rows top down) with its transparent
+// colour clear and its edges smoothed. FALSE when the module has no icon.
+BOOL DrawProgramIcon(HINSTANCE instance, int size, DWORD* argb);
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int cap);
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
 

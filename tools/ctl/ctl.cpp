@@ -1,6 +1,7 @@
 // tarnwick-ctl: sends one automation request to the running Tarnwick over the desktop
 // socket and prints the reply. One verb per request; see usage().
 #include "platform/host/desktop_socket.h"
+#include "res/version.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +42,7 @@ const char kUsage[] =
     "  raw JSON                   send JSON as it stands, print the whole reply\n"
     "  pipe                       send each line of standard input as a request over one\n"
     "                             connection, print each whole reply line\n"
+    "  --version                  print the version\n"
     "W is a window handle (an integer) or the exact title of a top-level window.\n"
     "The socket is $TARNWICK_DESKTOP, else $XDG_RUNTIME_DIR/tarnwick/desktop.sock\n"
     "(/tmp/tarnwick-$UID/desktop.sock without it), else, where the program could not use\n"
@@ -241,6 +243,10 @@ int main(int argc, char** argv) {
     std::string verb = argv[1];
     if (verb == "-h" || verb == "--help") {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (verb == "--version") {
+        std::puts("tarnwick-ctl " TARNWICK_VERSION);
         return 0;
     }
     const Verb* known = nullptr;

@@ -9,6 +9,7 @@
 // under HKEY_LOCAL_MACHINE\Software\Vellmore\tarnwick. The user's settings in the same
 // key are never touched, and running it again changes nothing.
 #include "platform/registry/registry.h"
+#include "res/version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +27,25 @@
 namespace {
 
 const char kUsage[] = "usage: tarnwick-install [--server HOST[:PORT]] PREFIX\n";
+
+// What --help adds to the usage line; the registry file's path is filled in.
+const char kHelp[] =
+    "\n"
+    "Registers an installation of Tarnwick for the user who runs it, as the handheld's\n"
+    "installer did. Run it after cmake --install, with the same prefix.\n"
+    "\n"
+    "  PREFIX                the prefix of the installation: the program is PREFIX/bin/tarnwick\n"
+    "                        and its bundled data and help are in PREFIX/share/tarnwick\n"
+    "  --server HOST[:PORT]  the data server that File > Download fetches the standings and\n"
+    "                        rosters from (HTTP, port 80 unless given); without it, a server\n"
+    "                        set before is kept, and \"localhost\" is used when none ever was\n"
+    "  --version             prints the version and ends\n"
+    "\n"
+    "It writes the registry file %s\n"
+    "($TARNWICK_REGISTRY, else $XDG_CONFIG_HOME/tarnwick/registry.reg): under\n"
+    "HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick the data directory as Install and the\n"
+    "server as Server. Your settings there (team, time zone) are kept, and running it again\n"
+    "changes nothing.\n";
 
 std::u16string Wide(const std::string& s) {
     std::u16string w(WidenUtf8(nullptr, 0, s.c_str()), u'\0');
@@ -197,6 +217,10 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             fputs(kUsage, stdout);
+            printf(kHelp, RegistryFile().c_str());
+            return 0;
+        } else if (arg == "--version") {
+            puts("tarnwick-install " TARNWICK_VERSION);
             return 0;
         } else if (arg == "--server" && i + 1 < argc) {
             server = argv[++i];
