@@ -2,6 +2,7 @@
 // bottom of the screen, and starting the help viewer.
 #include "platform/shell/shell.h"
 
+#include <cstdio>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -364,7 +365,9 @@ std::string ProgramFilesDirectory() {
     return prefix + "/share/tarnwick";
 }
 
-bool Spawn(const std::vector<std::string>& args) {
+// Starts args[0] (looked up on PATH) with args. When failure is not empty, a program that
+// cannot be started or that ends with an error is reported on stderr with that text.
+bool Spawn(const std::vector<std::string>& args, const std::string& failure = std::string()) {
     if (args.empty() || args[0].empty())
         return false;
     std::vector<char*> argv;
@@ -372,14 +375,40 @@ bool Spawn(const std::vector<std::string>& args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        if (!failure.empty())
+            std::fprintf(stderr, "tarnwick: cannot start %s; %s\n", args[0].c_str(),
+                         failure.c_str());
         return false;
+    }
     // Nothing of the child is kept; a thread of its own collects its end.
-    std::thread([pid] {
+    std::thread([pid, program = args[0], failure] {
         int status = 0;
         waitpid(pid, &status, 0);
+        if (!failure.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+            std::fprintf(stderr, "tarnwick: %s failed (status %d); %s\n", program.c_str(),
+                         WIFEXITED(status) ? WEXITSTATUS(status) : -1, failure.c_str());
     }).detach();
     return true;
+}
+
+// A file:// URI of an absolute path: every byte but the unreserved characters and "/" is
+// percent-encoded, so a blank, "#" or "%" in a folder's name stays part of the path.
+std::string FileUri(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
 }
 
 bool IsHelpViewer(const std::string& app) {
@@ -408,6 +437,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
     std::string app = Narrow(application);
     std::string cmd = Narrow(commandLine);
     std::vector<std::string> args;
+    std::string failure; // the line on stderr when the help viewer fails
     if (IsHelpViewer(app)) {
         // The command line names the help file and its topic: "file.html#Topic".
         std::string file = cmd, topic;
@@ -417,11 +447,14 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
             topic = cmd.substr(hash);
         }
         std::string dir = ProgramFilesDirectory();
-        if (dir.empty())
+        if (dir.empty()) {
+            std::fprintf(stderr, "tarnwick: no help: cannot tell where the program is installed\n");
             return FALSE;
-        std::string url = "file://" + dir + "/" + file + topic;
+        }
+        std::string path = dir + "/" + file;
         const char* viewer = getenv("TARNWICK_HELP_VIEWER");
-        args = {viewer && *viewer ? viewer : "xdg-open", url};
+        args = {viewer && *viewer ? viewer : "xdg-open", FileUri(path) + topic};
+        failure = "the help is the file " + path;
     } else {
         if (!app.empty())
             args.push_back(app);
@@ -437,7 +470,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
             i = j;
         }
     }
-    if (!Spawn(args)) {
+    if (!Spawn(args, failure)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
