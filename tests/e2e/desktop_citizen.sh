@@ -37,18 +37,7 @@ exec_line=$(grep '^Exec=' "$odd/share/applications/$id.desktop")
 expect_eq "$exec_line" "Exec=\"$WORK/my \\\\\"odd\\\\\" \\\\\$prefix/bin/tarnwick\"" "Exec of the odd prefix"
 
 # A display of our own, large enough for the window at 720 x 960.
-: >"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-STARTED+=("$!")
-display=""
-for i in $(seq 100); do
-    display=$(tr -dc 0-9 <"$WORK/display")
-    [ -n "$display" ] && break
-    sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=:$display SDL_VIDEODRIVER=x11
-unset TARNWICK_SCALE
+start_xvfb 1280x1024x24
 
 start_tarnwick
 wid=$(xdotool search --sync --name '^Tarnwick$' | head -n 1)

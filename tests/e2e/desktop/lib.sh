@@ -72,14 +72,15 @@ png_size() {
 }
 
 # A display of our own, for the tests that need a real X server: Xvfb writes the free
-# number it took. Sets DISPLAY and the SDL driver; skips (77) without Xvfb and xdotool.
+# number it took; its screen is the size given (800 x 800 unless told). Sets DISPLAY and the
+# SDL driver; skips (77) without Xvfb and xdotool.
 start_xvfb() {
     command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
         echo "SKIP: Xvfb and xdotool are needed (tools/packages.sh test)"
         exit 77
     }
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-800x800x24}" -nolisten tcp 3>>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     STARTED+=("$!")
     local display="" i
     for i in $(seq 100); do

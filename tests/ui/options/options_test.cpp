@@ -521,12 +521,18 @@ TEST_F(Options, TappingTheMainWindowClosesAbout) {
 }
 
 // ---- Help -----------------------------------------------------------------------------------
-TEST_F(Options, HelpStartsTheViewerEachTimeOnTheContents) {
+// A help viewer that appends each command line it is given to a log; returns the log.
+std::string RecordingViewer(const std::string& dir) {
     std::string log = dir + "/viewer.log";
     std::string viewer = dir + "/viewer.sh";
     std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << log << "'\n";
     chmod(viewer.c_str(), 0755);
     setenv("TARNWICK_HELP_VIEWER", viewer.c_str(), 1);
+    return log;
+}
+
+TEST_F(Options, HelpStartsTheViewerEachTimeOnTheContents) {
+    std::string log = RecordingViewer(dir);
     WriteRegistry();
     StartProgram();
     Command("Tarnwick", IDM_HELP_TARNWICK);
@@ -550,11 +556,7 @@ TEST_F(Options, HelpStartsTheViewerEachTimeOnTheContents) {
 // A data directory whose path holds characters that a URI reserves: the viewer is given the
 // file itself, not a cut or misread path.
 TEST_F(Options, HelpUriKeepsBlanksHashesAndPercentsOfThePath) {
-    std::string log = dir + "/viewer.log";
-    std::string viewer = dir + "/viewer.sh";
-    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$*\" > '" << log << "'\n";
-    chmod(viewer.c_str(), 0755);
-    setenv("TARNWICK_HELP_VIEWER", viewer.c_str(), 1);
+    std::string log = RecordingViewer(dir);
     struct Case {
         std::string folder, encoded;
     } cases[] = {

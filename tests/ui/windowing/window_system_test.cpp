@@ -28,7 +28,9 @@ const DLGITEMTEMPLATEW kButtonItems[] = {
     {u"BUTTON", u"Press", 100, WS_VISIBLE | WS_TABSTOP, 0, 10, 10, 40, 15},
     {u"STATIC", u"Label", 101, WS_VISIBLE | SS_LEFT, 0, 10, 40, 60, 9},
 };
-// A full-screen template: 162 x 167 units is the whole work area.
+// A full-screen template: 167 units down is the whole work area; 162 units across are 243
+// px, as on the handheld (6 px per 4 units), until SHInitDialog fits such a dialog to the
+// screen.
 const DLGTEMPLATEW kFull = {WS_POPUP | WS_CAPTION | DS_SETFONT,
                             0,
                             0,
@@ -102,7 +104,7 @@ TEST(Dialogs, FullScreenTemplateFillsTheWorkAreaAndListsItsControlsInOrder) {
     EXPECT_EQ(w["windows"][0]["title"], "Full");
     EXPECT_EQ(w["windows"][0]["visible"], true); // the modal loop showed it
     EXPECT_EQ(w["windows"][0]["foreground"], true);
-    EXPECT_EQ(w["windows"][0]["rect"], json::array({0, 26, 240, 268}));
+    EXPECT_EQ(w["windows"][0]["rect"], json::array({0, 26, 243, 268}));
     json c = Ask(d, {{"op", "controls"}, {"window", "Full"}});
     ASSERT_EQ(c["controls"].size(), 2u);
     EXPECT_EQ(c["controls"][0]["class"], "button");
@@ -110,8 +112,8 @@ TEST(Dialogs, FullScreenTemplateFillsTheWorkAreaAndListsItsControlsInOrder) {
     EXPECT_EQ(c["controls"][1]["class"], "static");
     EXPECT_EQ(c["controls"][1]["text"], "Label");
     EXPECT_EQ(c["controls"][1]["bitmap"], nullptr);
-    // 10,10 units is 15,16 px into the client area at (0, 26).
-    EXPECT_EQ(c["controls"][0]["rect"], json::array({15, 42, 59, 24}));
+    // 10,10 units is 15,16 px into the client area at (0, 26); 40 units across are 60 px.
+    EXPECT_EQ(c["controls"][0]["rect"], json::array({15, 42, 60, 24}));
     TakeLog();
 }
 
