@@ -42,8 +42,10 @@ start_xvfb 1280x1024x24
 start_tarnwick
 wid=$(xdotool search --sync --name '^Tarnwick$' | head -n 1)
 [ -n "$wid" ] || fail "no X window titled Tarnwick"
-xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no 64 px icon"
-xprop -id "$wid" WM_CLASS | grep -q '"tarnwick"' || fail "class: $(xprop -id "$wid" WM_CLASS)"
+xdotool search --sync --onlyvisible --name '^Tarnwick$' >/dev/null
+# (xprop's output is read whole: grep -q would leave it writing into a closed pipe)
+[[ "$(xprop -id "$wid" _NET_WM_ICON)" == *"Icon (64 x 64)"* ]] || fail "the window has no 64 px icon"
+[[ "$(xprop -id "$wid" WM_CLASS)" == *'"tarnwick"'* ]] || fail "class: $(xprop -id "$wid" WM_CLASS)"
 # 1024 px high: 85 % holds 640 but not 960, so scale 2.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 expect_eq "${WIDTH}x${HEIGHT}" "480x640" "first window size"
@@ -65,7 +67,7 @@ expect_eq "$(control Tarnwick '.[] | select(.id == 1001) | .selected')" "4" "tab
 matchbox-window-manager -use_titlebar no >"$WORK/wm.log" 2>&1 &
 STARTED+=("$!")
 sleep 1
-fullscreen() { xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+fullscreen() { [[ "$(xprop -id "$wid" _NET_WM_STATE)" == *_NET_WM_STATE_FULLSCREEN* ]]; }
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --window "$wid" F11
 for i in $(seq 50); do
