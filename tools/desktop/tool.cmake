@@ -8,7 +8,7 @@ file(STRINGS ${PROJECT_SOURCE_DIR}/res/version.h tw_version_line REGEX "define T
 string(REGEX REPLACE ".*\"(.*)\".*" "\\1" TW_VERSION "${tw_version_line}")
 
 add_executable(tarnwick-icons ${CMAKE_CURRENT_LIST_DIR}/render_icons.cpp)
-target_link_libraries(tarnwick-icons PRIVATE tw_program)
+target_link_libraries(tarnwick-icons PRIVATE tw_program PkgConfig::SDL2_IMAGE)
 
 set(tw_icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)
 set(tw_icon_sizes 16 32 48 64 128 256)
