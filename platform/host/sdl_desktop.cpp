@@ -320,11 +320,6 @@ void SdlDesktop::SetIcon(const uint32_t* argb, int size) {
     SDL_FreeSurface(icon);
 }
 
-void SdlDesktop::Show() {
-    if (window_)
-        SDL_ShowWindow(window_);
-}
-
 void SdlDesktop::ToggleFullScreen() {
     if (!window_)
         return;
