@@ -29,12 +29,37 @@ for size in 16 32 48 64 128 256; do
     expect_eq "$(png_size "$icon")" "${size}x${size}" "size of $icon"
 done
 
-# A prefix with a blank, a quote and a dollar still gives an entry that starts the program.
-odd="$WORK/my \"odd\" \$prefix"
+# A prefix with a blank, a quote, a dollar, "#" and "%" still gives an entry that starts the
+# program, and Help gives the viewer that prefix's help file as a URI that names it whole.
+odd="$WORK/my \"odd\" \$prefix #1 100%"
 cmake --install "$TW_BINARY_DIR" --prefix "$odd" >/dev/null || fail "cmake --install into $odd"
 desktop-file-validate "$odd/share/applications/$id.desktop" || fail "entry of the odd prefix"
 exec_line=$(grep '^Exec=' "$odd/share/applications/$id.desktop")
-expect_eq "$exec_line" "Exec=\"$WORK/my \\\\\"odd\\\\\" \\\\\$prefix/bin/tarnwick\"" "Exec of the odd prefix"
+expect_eq "$exec_line" "Exec=\"$WORK/my \\\\\"odd\\\\\" \\\\\$prefix #1 100%%/bin/tarnwick\"" "Exec of the odd prefix"
+(
+    export TARNWICK_REGISTRY=$WORK/odd.reg TARNWICK_DESKTOP=$WORK/odd/desktop.sock
+    export TARNWICK_HELP_VIEWER=$WORK/viewer.sh
+    mkdir -p -m 700 "$WORK/odd"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$WORK/viewer.log" >"$TARNWICK_HELP_VIEWER"
+    chmod +x "$TARNWICK_HELP_VIEWER"
+    "$odd/bin/tarnwick-install" "$odd" >/dev/null || fail "tarnwick-install $odd"
+    "$odd/bin/tarnwick" >>"$WORK/tarnwick.log" 2>&1 &
+    pid=$!
+    for i in $(seq 100); do
+        [ -S "$TARNWICK_DESKTOP" ] && ctl idle 20000 >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    ctl command Tarnwick 40015 >/dev/null || fail "Help > Tarnwick"
+    for i in $(seq 100); do
+        [ -s "$WORK/viewer.log" ] && break
+        sleep 0.1
+    done
+    expect_eq "$(cat "$WORK/viewer.log")" \
+        "file://$WORK/my%20%22odd%22%20%24prefix%20%231%20100%25/share/tarnwick/tarnwick.html#Main_Contents" \
+        "the URI the help viewer was given"
+    ctl command Tarnwick 2 >/dev/null || true
+    timeout 10 tail --pid="$pid" -f /dev/null || fail "the odd prefix's program did not end"
+) || exit 1
 
 # A display of our own, large enough for the window at 720 x 960.
 start_xvfb 1280x1024x24

@@ -41,9 +41,11 @@ const char kHelp[] =
     "                        set before is kept, and \"localhost\" is used when none ever was\n"
     "  --version             prints the version and ends\n"
     "\n"
-    "It writes the registry file %s\n"
+    "It seeds your own data directory, $XDG_DATA_HOME/tarnwick/data\n"
+    "(~/.local/share/tarnwick/data), from the bundle: the season file is replaced, standings\n"
+    "and rosters you downloaded are kept. It writes the registry file %s\n"
     "($TARNWICK_REGISTRY, else $XDG_CONFIG_HOME/tarnwick/registry.reg): under\n"
-    "HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick the data directory as Install and the\n"
+    "HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick that directory as Install and the\n"
     "server as Server. Your settings there (team, time zone) are kept, and running it again\n"
     "changes nothing.\n";
 

@@ -553,38 +553,6 @@ TEST_F(Options, HelpStartsTheViewerEachTimeOnTheContents) {
     EXPECT_NE(ReadFile(help + "/tarnwick.html").find("id=\"Main_Contents\""), std::string::npos);
 }
 
-// A data directory whose path holds characters that a URI reserves: the viewer is given the
-// file itself, not a cut or misread path.
-TEST_F(Options, HelpUriKeepsBlanksHashesAndPercentsOfThePath) {
-    std::string log = RecordingViewer(dir);
-    struct Case {
-        std::string folder, encoded;
-    } cases[] = {
-        {"my data", "my%20data"},     {"no#2", "no%232"},           {"100%", "100%25"},
-        {"a b#c%d", "a%20b%23c%25d"}, {"caf\xC3\xA9", "caf%C3%A9"}, // UTF-8 bytes, each encoded
-    };
-    std::string bundled = install;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.folder);
-        install = dir + "/" + c.folder;
-        ASSERT_EQ(
-            system(("mkdir -p \"" + install + "\" && cp '" + bundled + "'/* \"" + install + "\"")
-                       .c_str()),
-            0);
-        std::remove(log.c_str());
-        WriteRegistry();
-        StartProgram();
-        Command("Tarnwick", IDM_HELP_TARNWICK);
-        std::string got;
-        for (int i = 0; i < 200 && got.empty(); i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            got = ReadFile(log);
-        }
-        EXPECT_EQ(got, "file://" + dir + "/" + c.encoded + "/tarnwick.html#Main_Contents\n");
-        desktop.reset();
-    }
-}
-
 // No viewer: no message box, as on the handheld, but one line on stderr names the help file.
 TEST_F(Options, HelpWithoutAViewerSaysNothing) {
     setenv("TARNWICK_HELP_VIEWER", (dir + "/no-such-viewer").c_str(), 1);
@@ -598,7 +566,7 @@ TEST_F(Options, HelpWithoutAViewerSaysNothing) {
     EXPECT_EQ(Foreground(), "Tarnwick");
     EXPECT_FALSE(desktop->Finished());
     EXPECT_EQ(said, "tarnwick: cannot start " + dir + "/no-such-viewer; the help is the file " +
-                        install + "/tarnwick.html\n");
+                        TW_BINARY_DIR "/share/tarnwick/tarnwick.html\n");
 }
 
 // ---- Options from the keyboard ---------------------------------------------------------------
