@@ -238,9 +238,9 @@ class Keyboard : public ::testing::Test {
         return r;
     }
     // A key by its automation name, "shift+tab" style for modifiers.
-    void Key(const std::string& spec) {
+    void Key(const std::string& chord) {
         json mods = json::array();
-        std::string rest = spec;
+        std::string rest = chord;
         for (size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
             mods.push_back(rest.substr(0, plus));
             rest = rest.substr(plus + 1);
