@@ -3,6 +3,7 @@
 // Ctrl+Tab, Enter and Escape that never end the program, and Alt+F4 / Ctrl+Q that do.
 #include "app/app.h"
 #include "tests/support/test_desktop.h"
+#include "tests/ui/mainwindow/registry_fixture.h"
 #include "platform/user/commctrl.h"
 #include "res/res.h"
 #include "res/resource.h"
@@ -29,14 +30,7 @@ class MainWindowKeys : public ::testing::Test {
         char pattern[] = "/tmp/tw-mainkeys-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        registry = dir + "/registry.reg";
-        std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
-                                   "[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n"
-                                   "\"Install\"=\"" TW_TEST_DATA "\"\n"
-                                   "\"OffSet\"=\"0\"\n"
-                                   "\"Team\"=dword:00000003\n"
-                                   "\"Index\"=dword:0000000b\n";
-        setenv("TARNWICK_REGISTRY", registry.c_str(), 1);
+        registry = UseBundledRegistry(dir);
         StartProgram();
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "data/data.h"
 #include "tests/support/test_desktop.h"
+#include "tests/ui/mainwindow/registry_fixture.h"
 #include "platform/user/commctrl.h"
 #include "res/res.h"
 #include "views/views.h"
@@ -67,14 +68,7 @@ class MainWindow : public ::testing::Test {
         char pattern[] = "/tmp/tw-mainwindow-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        registry = dir + "/registry.reg";
-        std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
-                                   "[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n"
-                                   "\"Install\"=\"" TW_TEST_DATA "\"\n"
-                                   "\"OffSet\"=\"0\"\n"
-                                   "\"Team\"=dword:00000003\n"
-                                   "\"Index\"=dword:0000000b\n";
-        setenv("TARNWICK_REGISTRY", registry.c_str(), 1);
+        registry = UseBundledRegistry(dir);
     }
     void TearDown() override {
         desktop.reset();
