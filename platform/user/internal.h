@@ -187,6 +187,8 @@ struct State {
 };
 
 State& S();
+// The windows of another process (SetRemoteWindowHooks); null when there are none.
+extern RemoteWindowHooks* gRemote;
 
 WindowPtr Get(HWND hwnd);
 // The same look-up for a call that only reads the window and calls out to nothing: no
@@ -196,6 +198,7 @@ Window* Peek(HWND hwnd);
 std::u16string Upper(const std::u16string& s);
 std::u16string Str(LPCWSTR s);
 bool EqualsNoCase(LPCWSTR a, LPCWSTR b);
+void RemoveFrom(std::vector<HWND>& v, HWND h); // every place of h in v
 
 // Geometry
 RECT ScreenRect(const WindowPtr& w);       // the window's rectangle on the screen

@@ -1,5 +1,6 @@
-// Windows: the handle table, classes, creation and destruction, geometry, the window
-// order, visibility, text and window data.
+// Windows: the handle table, classes, creation and destruction, window data and the family
+// of a window, text, showing and the window order. Where windows lie is geometry.cpp;
+// focus and activation are focus.cpp.
 #include "platform/user/internal.h"
 
 #include <algorithm>
@@ -7,12 +8,14 @@
 
 namespace tw_user {
 
+// ---- The handle table and the window order ----------------------------------------------
+
 State& S() {
     static State* state = new State; // lives as long as the process
     return *state;
 }
 
-static RemoteWindowHooks* gRemote = nullptr;
+RemoteWindowHooks* gRemote = nullptr;
 
 // The live window of a handle: none for a handle never given out, or one being destroyed.
 static const WindowPtr* Find(HWND hwnd) {
@@ -67,114 +70,8 @@ WindowPtr Get(HWND hwnd) {
     return w ? *w : nullptr;
 }
 
-std::u16string Str(LPCWSTR s) {
-    if (!s || IS_INTRESOURCE(s))
-        return std::u16string();
-    return std::u16string(s);
-}
-
-std::u16string Upper(const std::u16string& s) {
-    std::u16string r = s;
-    for (auto& c : r)
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-    return r;
-}
-
-bool EqualsNoCase(LPCWSTR a, LPCWSTR b) {
-    return Upper(Str(a)) == Upper(Str(b));
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right < r.left)
-        r.right = r.left;
-    if (r.bottom < r.top)
-        r.bottom = r.top;
-    return r;
-}
-bool IsEmpty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-RECT Union(const RECT& a, const RECT& b) {
-    if (IsEmpty(a))
-        return b;
-    if (IsEmpty(b))
-        return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-bool Contains(const RECT& r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 bool IsTopLevel(const WindowPtr& w) {
     return !(w->style & WS_CHILD) || !w->parent;
-}
-
-int BorderWidth(const WindowPtr& w) {
-    // Top-level windows draw their own frame inside their rectangle; a child with a border
-    // style has a one-pixel frame around its client area.
-    if (IsTopLevel(w))
-        return 0;
-    if ((w->style & (WS_BORDER | WS_DLGFRAME)) ||
-        (w->exStyle & (WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE)))
-        return 1;
-    return 0;
-}
-
-RECT ClientScreenRect(const WindowPtr& w) {
-    RECT r = ScreenRect(w);
-    int b = BorderWidth(w);
-    r.left += b;
-    r.top += b;
-    r.right -= b;
-    r.bottom -= b;
-    if (r.right < r.left)
-        r.right = r.left;
-    if (r.bottom < r.top)
-        r.bottom = r.top;
-    return r;
-}
-
-RECT ScreenRect(const WindowPtr& w) {
-    if (IsTopLevel(w))
-        return w->rect;
-    auto p = Get(w->parent);
-    if (!p)
-        return w->rect;
-    RECT pc = ClientScreenRect(p);
-    return RECT{pc.left + w->rect.left, pc.top + w->rect.top, pc.left + w->rect.right,
-                pc.top + w->rect.bottom};
-}
-
-bool EffectivelyVisible(const WindowPtr& w) {
-    WindowPtr cur = w;
-    while (cur) {
-        if (!(cur->style & WS_VISIBLE))
-            return false;
-        if (IsTopLevel(cur)) {
-            if (cur->attached) {
-                auto o = Get(cur->owner);
-                return o && EffectivelyVisible(o);
-            }
-            return true;
-        }
-        cur = Get(cur->parent);
-    }
-    return false;
-}
-
-RECT VisibleScreenRect(const WindowPtr& w) {
-    RECT r = ScreenRect(w);
-    WindowPtr cur = w;
-    while (cur && !IsTopLevel(cur)) {
-        cur = Get(cur->parent);
-        if (cur)
-            r = Intersect(r, ClientScreenRect(cur));
-    }
-    return Intersect(r, RECT{0, 0, kScreenW, kScreenH});
 }
 
 HWND TopLevelOf(HWND hwnd) {
@@ -186,10 +83,6 @@ HWND TopLevelOf(HWND hwnd) {
     if (w->attached && Get(w->owner))
         return w->owner;
     return w->hwnd;
-}
-
-static void RemoveFrom(std::vector<HWND>& v, HWND h) {
-    v.erase(std::remove(v.begin(), v.end(), h), v.end());
 }
 
 // Puts a top-level window at the top of its band (topmost windows stay above the others),
@@ -231,17 +124,6 @@ void BringToTop(HWND hwnd) {
     for (HWND h : owned)
         if (auto o = Get(h))
             InvalidateWindowArea(o);
-}
-
-bool IsHitTransparent(const WindowPtr& w) {
-    if (!w->cls)
-        return false;
-    std::u16string n = Upper(w->cls->name);
-    if (n == u"STATIC")
-        return !(w->style & SS_NOTIFY);
-    if (n == u"BUTTON")
-        return (w->style & BS_TYPEMASK) == BS_GROUPBOX;
-    return false;
 }
 
 } // namespace tw_user
@@ -641,269 +523,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     return wasVisible;
 }
 
-static void ApplyGeometry(const WindowPtr& w, RECT nr) {
-    if (nr.right < nr.left)
-        nr.right = nr.left;
-    if (nr.bottom < nr.top)
-        nr.bottom = nr.top;
-    RECT old = w->rect;
-    if (std::memcmp(&old, &nr, sizeof nr) == 0)
-        return;
-    bool vis = EffectivelyVisible(w);
-    if (vis)
-        AddDirty(VisibleScreenRect(w));
-    w->rect = nr;
-    if (vis)
-        InvalidateWindowArea(w);
-    if (old.right - old.left != nr.right - nr.left || old.bottom - old.top != nr.bottom - nr.top) {
-        RECT c{};
-        GetClientRect(w->hwnd, &c);
-        SendMessageW(w->hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
-    }
-}
-
-BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
-    auto w = Get(hwnd);
-    if (!w)
-        return FALSE;
-    RECT nr = w->rect;
-    if (!(flags & SWP_NOMOVE)) {
-        nr.right = x + (nr.right - nr.left);
-        nr.bottom = y + (nr.bottom - nr.top);
-        nr.left = x;
-        nr.top = y;
-    }
-    if (!(flags & SWP_NOSIZE)) {
-        nr.right = nr.left + std::max(0, cx);
-        nr.bottom = nr.top + std::max(0, cy);
-    }
-    ApplyGeometry(w, nr);
-    if (!(flags & SWP_NOZORDER)) {
-        if (IsTopLevel(w) && !w->attached) {
-            if (after == HWND_TOPMOST)
-                w->exStyle |= WS_EX_TOPMOST;
-            else if (after == HWND_NOTOPMOST)
-                w->exStyle &= ~WS_EX_TOPMOST;
-            if (after == HWND_BOTTOM) {
-                RemoveFrom(S().topZ, hwnd);
-                S().topZ.push_back(hwnd);
-                InvalidateWindowArea(w);
-            } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
-                BringToTop(hwnd);
-            }
-        } else if (!IsTopLevel(w)) {
-            auto p = Get(w->parent);
-            if (p && (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_BOTTOM)) {
-                std::vector<HWND> before = p->zchildren;
-                RemoveFrom(p->zchildren, hwnd);
-                if (after == HWND_BOTTOM)
-                    p->zchildren.push_back(hwnd);
-                else
-                    p->zchildren.insert(p->zchildren.begin(), hwnd);
-                // Only what it now covers, or uncovers, changes on the screen: siblings
-                // that do not overlap it keep their pixels.
-                if (before != p->zchildren && EffectivelyVisible(w)) {
-                    // A sibling whose order against this one stays the same shows the
-                    // same pixels: only those it passes over change.
-                    auto oldAt = std::find(before.begin(), before.end(), hwnd) - before.begin();
-                    auto newAt = std::find(p->zchildren.begin(), p->zchildren.end(), hwnd) -
-                                 p->zchildren.begin();
-                    RECT mine = ScreenRect(w);
-                    for (HWND s : before) {
-                        if (s == hwnd)
-                            continue;
-                        auto sOld = std::find(before.begin(), before.end(), s) - before.begin();
-                        auto sNew = std::find(p->zchildren.begin(), p->zchildren.end(), s) -
-                                    p->zchildren.begin();
-                        if ((sOld < oldAt) == (sNew < newAt))
-                            continue;
-                        auto sw = Get(s);
-                        if (!sw || !EffectivelyVisible(sw))
-                            continue;
-                        RECT ov = Intersect(mine, ScreenRect(sw));
-                        if (!IsEmpty(ov))
-                            AddDirty(ov);
-                    }
-                }
-            }
-        }
-    }
-    if (flags & SWP_SHOWWINDOW)
-        ShowWindow(hwnd, (flags & SWP_NOACTIVATE) || !IsTopLevel(w) ? SW_SHOWNA : SW_SHOW);
-    if (flags & SWP_HIDEWINDOW)
-        ShowWindow(hwnd, SW_HIDE);
-    if (!(flags & (SWP_NOACTIVATE | SWP_NOZORDER)) && IsTopLevel(w) && !w->attached &&
-        !(w->exStyle & WS_EX_NOACTIVATE)) {
-        auto w2 = Get(hwnd);
-        if (w2 && (w2->style & WS_VISIBLE) && S().foreground != hwnd)
-            ActivateWindow(hwnd, WA_ACTIVE);
-    }
-    return TRUE;
-}
-
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-    (void)repaint;
-    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-    auto w = Get(hwnd);
-    if (!w || !rect)
-        return FALSE;
-    *rect = ScreenRect(w);
-    return TRUE;
-}
-
-BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-    auto w = Get(hwnd);
-    if (!w || !rect)
-        return FALSE;
-    RECT c = ClientScreenRect(w);
-    *rect = RECT{0, 0, c.right - c.left, c.bottom - c.top};
-    return TRUE;
-}
-
-BOOL ClientToScreen(HWND hwnd, LPPOINT pt) {
-    auto w = Get(hwnd);
-    if (!w || !pt)
-        return FALSE;
-    RECT c = ClientScreenRect(w);
-    pt->x += c.left;
-    pt->y += c.top;
-    return TRUE;
-}
-
-BOOL ScreenToClient(HWND hwnd, LPPOINT pt) {
-    auto w = Get(hwnd);
-    if (!w || !pt)
-        return FALSE;
-    RECT c = ClientScreenRect(w);
-    pt->x -= c.left;
-    pt->y -= c.top;
-    return TRUE;
-}
-
-int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-    if (!points)
-        return 0;
-    LONG dx = 0, dy = 0;
-    if (from) {
-        auto f = Get(from);
-        if (!f)
-            return 0;
-        RECT c = ClientScreenRect(f);
-        dx += c.left;
-        dy += c.top;
-    }
-    if (to) {
-        auto t = Get(to);
-        if (!t)
-            return 0;
-        RECT c = ClientScreenRect(t);
-        dx -= c.left;
-        dy -= c.top;
-    }
-    for (UINT i = 0; i < count; ++i) {
-        points[i].x += dx;
-        points[i].y += dy;
-    }
-    return MAKELONG(WORD(SHORT(dx)), WORD(SHORT(dy)));
-}
-
-namespace tw_user {
-// The deepest visible, enabled window under a screen point that takes stylus input.
-static HWND HitChild(const WindowPtr& w, int x, int y) {
-    RECT client = ClientScreenRect(w);
-    if (Contains(client, x, y))
-        for (HWND c : w->zchildren) {
-            auto cw = Get(c);
-            if (!cw || !(cw->style & WS_VISIBLE) || IsHitTransparent(cw))
-                continue;
-            if (Contains(ScreenRect(cw), x, y))
-                return HitChild(cw, x, y);
-        }
-    return w->hwnd;
-}
-
-HWND HitTest(int x, int y) {
-    for (HWND h : S().topZ) {
-        auto w = Get(h);
-        if (!w || !(w->style & WS_VISIBLE))
-            continue;
-        // Its command bars lie right above it.
-        for (const WindowPtr& b : S().windows) {
-            if (b->attached && b->owner == h && !b->destroying && EffectivelyVisible(b) &&
-                Contains(ScreenRect(b), x, y))
-                return HitChild(b, x, y);
-        }
-        if (Contains(ScreenRect(w), x, y))
-            return HitChild(w, x, y);
-    }
-    return nullptr;
-}
-} // namespace tw_user
-
-HWND WindowFromPoint(POINT pt) {
-    return HitTest(pt.x, pt.y);
-}
-
-BOOL MapDialogRect(HWND dialog, LPRECT rect) {
-    (void)dialog;
-    if (!rect)
-        return FALSE;
-    rect->left = DluX(rect->left);
-    rect->right = DluX(rect->right);
-    rect->top = DluY(rect->top);
-    rect->bottom = DluY(rect->bottom);
-    return TRUE;
-}
-
-// ---- Focus, capture, finding windows ---------------------------------------------------
-
-HWND SetFocus(HWND hwnd) {
-    HWND old = S().focus;
-    if (hwnd && !Get(hwnd))
-        return nullptr;
-    if (old == hwnd)
-        return old;
-    S().focus = hwnd;
-    // A top-level window keeps the focus it loses to another one, to have it back when it
-    // is active again.
-    if (old && TopLevelOf(old) != TopLevelOf(hwnd))
-        if (auto top = Get(TopLevelOf(old)))
-            top->lastFocus = old;
-    if (old && Get(old))
-        SendMessageW(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
-    if (hwnd && Get(hwnd) && S().focus == hwnd)
-        SendMessageW(hwnd, WM_SETFOCUS, WPARAM(old), 0);
-    return old;
-}
-
-HWND GetFocus() {
-    return S().focus;
-}
-
-HWND SetCapture(HWND hwnd) {
-    HWND old = S().capture;
-    if (!Get(hwnd))
-        return old;
-    S().capture = hwnd;
-    if (old && old != hwnd && Get(old))
-        SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
-    return old;
-}
-
-BOOL ReleaseCapture() {
-    HWND old = S().capture;
-    S().capture = nullptr;
-    if (old && Get(old))
-        SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
-    return TRUE;
-}
-
-HWND GetCapture() {
-    return S().capture;
-}
+// ---- Finding windows, command bars, the top bar's button -------------------------------
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
     for (HWND h : S().topZ) {
@@ -949,116 +569,4 @@ BOOL SetDoneButton(HWND hwnd, BOOL ok) {
 BOOL GetDoneButton(HWND hwnd) {
     auto w = Get(TopLevelOf(hwnd));
     return w && w->doneButton;
-}
-
-// ---- Activation -------------------------------------------------------------------------
-
-namespace tw_user {
-static void NotifyTitle() {
-    auto fg = Get(S().foreground);
-    if (auto* hooks = GetDesktopHooks())
-        hooks->TitleChanged(fg ? fg->text.c_str() : u"");
-    MarkTopBarDirty();
-}
-
-// The focus a window had when it was last active, else its first tab stop.
-static void RestoreFocus(HWND hwnd) {
-    auto w = Get(hwnd);
-    if (!w || S().foreground != hwnd)
-        return;
-    HWND f = S().focus;
-    if (f && Get(f) && TopLevelOf(f) == hwnd)
-        return;
-    HWND last = w->lastFocus;
-    auto lw = Get(last);
-    if (last && lw && TopLevelOf(last) == hwnd && EffectivelyVisible(lw) && IsWindowEnabled(last))
-        SetFocus(last);
-    else
-        SetFocus(FirstTabStop(hwnd));
-}
-
-void ActivateWindow(HWND hwnd, int how) {
-    auto w = Get(hwnd);
-    if (!w)
-        return;
-    HWND old = S().foreground;
-    BringToTop(hwnd);
-    if (old == hwnd)
-        return;
-    S().foreground = hwnd;
-    NotifyTitle();
-    if (old && Get(old))
-        SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
-    if (S().foreground == hwnd && Get(hwnd))
-        SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
-    RestoreFocus(hwnd);
-}
-
-void ActivateNextAfterHiding(HWND hidden) {
-    HWND next = nullptr;
-    for (HWND h : S().topZ) {
-        auto w = Get(h);
-        if (!w || h == hidden || !(w->style & WS_VISIBLE) || (w->exStyle & WS_EX_NOACTIVATE))
-            continue;
-        next = h;
-        break;
-    }
-    if (next) {
-        ActivateWindow(next, WA_ACTIVE);
-        return;
-    }
-    S().foreground = nullptr;
-    NotifyTitle();
-    if (Get(hidden))
-        SendMessageW(hidden, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
-}
-} // namespace tw_user
-
-BOOL SetForegroundWindow(HWND hwnd) {
-    if (HandleValue(hwnd) & REMOTE_HWND_BIT)
-        return gRemote ? gRemote->SetForeground(hwnd) : FALSE;
-    HWND top = TopLevelOf(hwnd);
-    auto w = Get(top);
-    if (!w || (w->exStyle & WS_EX_NOACTIVATE))
-        return FALSE;
-    ActivateWindow(top, WA_ACTIVE);
-    return TRUE;
-}
-
-HWND GetForegroundWindow() {
-    return S().foreground;
-}
-
-HWND SetActiveWindow(HWND hwnd) {
-    HWND old = S().foreground;
-    SetForegroundWindow(hwnd);
-    return old;
-}
-
-HWND GetActiveWindow() {
-    return S().foreground;
-}
-
-// ---- System metrics and colours -----------------------------------------------------
-
-DWORD GetSysColor(int index) {
-    switch (index) {
-        case COLOR_WINDOW: return RGB(255, 255, 255);
-        case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-        case COLOR_BTNFACE: return RGB(214, 211, 206);
-        case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
-        case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-        case COLOR_GRAYTEXT: return RGB(128, 128, 128);
-    }
-    return RGB(0, 0, 0);
-}
-
-int GetSystemMetrics(int index) {
-    switch (index) {
-        case SM_CXSCREEN: return kScreenW;
-        case SM_CYSCREEN: return kScreenH;
-        case SM_CXVSCROLL: return 13;
-        case SM_CYCAPTION: return kTopBarH;
-    }
-    return 0;
 }

@@ -1,0 +1,140 @@
+// Focus, capture and activation: the window that takes the keys, the one that takes the
+// stylus while it is down, and the foreground top-level window.
+#include "platform/user/internal.h"
+
+using namespace tw_user;
+
+// ---- Focus and capture ------------------------------------------------------------------
+
+HWND SetFocus(HWND hwnd) {
+    HWND old = S().focus;
+    if (hwnd && !Get(hwnd))
+        return nullptr;
+    if (old == hwnd)
+        return old;
+    S().focus = hwnd;
+    // A top-level window keeps the focus it loses to another one, to have it back when it
+    // is active again.
+    if (old && TopLevelOf(old) != TopLevelOf(hwnd))
+        if (auto top = Get(TopLevelOf(old)))
+            top->lastFocus = old;
+    if (old && Get(old))
+        SendMessageW(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
+    if (hwnd && Get(hwnd) && S().focus == hwnd)
+        SendMessageW(hwnd, WM_SETFOCUS, WPARAM(old), 0);
+    return old;
+}
+
+HWND GetFocus() {
+    return S().focus;
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND old = S().capture;
+    if (!Get(hwnd))
+        return old;
+    S().capture = hwnd;
+    if (old && old != hwnd && Get(old))
+        SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    HWND old = S().capture;
+    S().capture = nullptr;
+    if (old && Get(old))
+        SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() {
+    return S().capture;
+}
+
+// ---- Activation -------------------------------------------------------------------------
+
+namespace tw_user {
+static void NotifyTitle() {
+    auto fg = Get(S().foreground);
+    if (auto* hooks = GetDesktopHooks())
+        hooks->TitleChanged(fg ? fg->text.c_str() : u"");
+    MarkTopBarDirty();
+}
+
+// The focus a window had when it was last active, else its first tab stop.
+static void RestoreFocus(HWND hwnd) {
+    auto w = Get(hwnd);
+    if (!w || S().foreground != hwnd)
+        return;
+    HWND f = S().focus;
+    if (f && Get(f) && TopLevelOf(f) == hwnd)
+        return;
+    HWND last = w->lastFocus;
+    auto lw = Get(last);
+    if (last && lw && TopLevelOf(last) == hwnd && EffectivelyVisible(lw) && IsWindowEnabled(last))
+        SetFocus(last);
+    else
+        SetFocus(FirstTabStop(hwnd));
+}
+
+void ActivateWindow(HWND hwnd, int how) {
+    auto w = Get(hwnd);
+    if (!w)
+        return;
+    HWND old = S().foreground;
+    BringToTop(hwnd);
+    if (old == hwnd)
+        return;
+    S().foreground = hwnd;
+    NotifyTitle();
+    if (old && Get(old))
+        SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
+    if (S().foreground == hwnd && Get(hwnd))
+        SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
+    RestoreFocus(hwnd);
+}
+
+void ActivateNextAfterHiding(HWND hidden) {
+    HWND next = nullptr;
+    for (HWND h : S().topZ) {
+        auto w = Get(h);
+        if (!w || h == hidden || !(w->style & WS_VISIBLE) || (w->exStyle & WS_EX_NOACTIVATE))
+            continue;
+        next = h;
+        break;
+    }
+    if (next) {
+        ActivateWindow(next, WA_ACTIVE);
+        return;
+    }
+    S().foreground = nullptr;
+    NotifyTitle();
+    if (Get(hidden))
+        SendMessageW(hidden, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+}
+} // namespace tw_user
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    if (HandleValue(hwnd) & REMOTE_HWND_BIT)
+        return gRemote ? gRemote->SetForeground(hwnd) : FALSE;
+    HWND top = TopLevelOf(hwnd);
+    auto w = Get(top);
+    if (!w || (w->exStyle & WS_EX_NOACTIVATE))
+        return FALSE;
+    ActivateWindow(top, WA_ACTIVE);
+    return TRUE;
+}
+
+HWND GetForegroundWindow() {
+    return S().foreground;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+    HWND old = S().foreground;
+    SetForegroundWindow(hwnd);
+    return old;
+}
+
+HWND GetActiveWindow() {
+    return S().foreground;
+}
