@@ -2,6 +2,7 @@
 // Every reply is {"ok":true,...} or {"ok":false,"error":TEXT}; nothing a client sends can
 // do more than the request names.
 #include "platform/host/host.h"
+#include "platform/host/idle_scheduler.h"
 
 #include "platform/user/commctrl.h"
 
@@ -348,22 +349,173 @@ void Choose(HWND window, const json& req) {
     }
 }
 
-// ---- Idle requests ----
-
-struct IdleRequest {
-    bool step;        // a clock step: idle at untilMs, timers or not
-    uint64_t untilMs; // the step's target, or the idle request's deadline
-    std::function<void(const std::string&)> reply;
-};
-std::vector<IdleRequest>& IdleRequests() {
-    static auto* v = new std::vector<IdleRequest>;
-    return *v;
-}
+// ---- Requests ----
 
 json Reply(json j) {
     j["ok"] = true;
     return j;
 }
+
+// A request that answers later ("idle") takes its reply over and marks it taken.
+struct Deferral {
+    std::function<void(const std::string&)>& reply;
+    bool taken;
+};
+
+// Each request reads its fields and returns the fields of its reply ("ok" is added).
+json ServeWindows(const json&, Deferral&) {
+    json list = json::array();
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        list.push_back(json{{"hwnd", reinterpret_cast<uintptr_t>(h)},
+                            {"title", Utf8(Text(h))},
+                            {"visible", (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0},
+                            {"foreground", GetForegroundWindow() == h},
+                            {"rect", Rect(h)}});
+    return json{{"windows", list}};
+}
+
+json ServeFind(const json& req, Deferral&) {
+    std::u16string title = Utf16(StringField(req, "title"));
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (Text(h) == title)
+            return json{{"hwnd", reinterpret_cast<uintptr_t>(h)}};
+    return json{{"hwnd", nullptr}};
+}
+
+json ServeActivate(const json& req, Deferral&) {
+    HWND w = WindowField(req);
+    ShowWindow(w, SW_SHOW);
+    SetForegroundWindow(w);
+    return json::object();
+}
+
+json ServeControls(const json& req, Deferral&) {
+    HWND w = WindowField(req);
+    json list = json::array();
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        list.push_back(DescribeControl(c));
+    return json{{"controls", list}};
+}
+
+json ServeCells(const json& req, Deferral&) {
+    HWND w = WindowField(req);
+    HWND c = ControlField(w, req);
+    if (Kind(c) != "listview")
+        throw BadRequest{"control " + std::to_string(ControlId(c)) + " is no list view"};
+    int rows = int(SendMessageW(c, LVM_GETITEMCOUNT, 0, 0));
+    int cols = int(SendMessageW(c, LVM_GETCOLUMNCOUNT_TW, 0, 0));
+    json list = json::array();
+    for (int r = 0; r < rows; ++r) {
+        json row = json::array();
+        for (int k = 0; k < cols; ++k)
+            row.push_back(Utf8(ItemText(c, r, k)));
+        list.push_back(row);
+    }
+    return json{{"rows", list}};
+}
+
+json ServeTap(const json& req, Deferral&) {
+    int x = CoordField(Field(req, "x"), "x"), y = CoordField(Field(req, "y"), "y");
+    Tap(x, y);
+    return json::object();
+}
+
+json ServeDrag(const json& req, Deferral&) {
+    const json& from = Field(req, "from");
+    const json& to = Field(req, "to");
+    if (!from.is_array() || from.size() != 2 || !to.is_array() || to.size() != 2)
+        throw BadRequest{"fields 'from' and 'to' must be [x, y]"};
+    int x0 = CoordField(from[0], "from"), y0 = CoordField(from[1], "from");
+    int x1 = CoordField(to[0], "to"), y1 = CoordField(to[1], "to");
+    StylusDown(x0, y0);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        StylusMove(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    StylusUp(x1, y1);
+    return json::object();
+}
+
+json ServeKey(const json& req, Deferral&) {
+    PressKey(req);
+    return json::object();
+}
+
+json ServeText(const json& req, Deferral&) {
+    TextInput(Utf16(StringField(req, "text")).c_str());
+    return json::object();
+}
+
+json ServeWheel(const json& req, Deferral&) {
+    int x = CoordField(Field(req, "x"), "x"), y = CoordField(Field(req, "y"), "y");
+    long long notches = IntField(req, "notches");
+    if (notches < -100 || notches > 100 || notches == 0)
+        throw BadRequest{"field 'notches' must be from -100 to 100, not 0"};
+    WheelInput(x, y, int(notches));
+    return json::object();
+}
+
+json ServeChoose(const json& req, Deferral&) {
+    Choose(WindowField(req), req);
+    return json::object();
+}
+
+json ServeCommand(const json& req, Deferral&) {
+    HWND w = WindowField(req);
+    long long id = IntField(req, "id");
+    if (id < 0 || id > 0xFFFF)
+        throw BadRequest{"command ids run from 0 to 65535"};
+    PostMessageW(w, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+    return json::object();
+}
+
+json ServeMinimize(const json& req, Deferral&) {
+    HWND w = WindowField(req);
+    PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return json::object();
+}
+
+json ServeScreenshot(const json& req, Deferral&) {
+    std::string path = StringField(req, "path");
+    if (path.empty())
+        throw BadRequest{"field 'path' is empty"};
+    UpdateScreen();
+    Surface* screen = ScreenSurface();
+    if (!screen || !SaveSurfacePng(screen, path.c_str()))
+        throw BadRequest{"could not write " + path};
+    return json::object();
+}
+
+json ServeCursor(const json&, Deferral&) {
+    bool wait = GetCursor() && GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
+    return json{{"cursor", wait ? "wait" : "none"}};
+}
+
+json ServeIdle(const json& req, Deferral& later) {
+    long long timeout = 10000;
+    if (req.contains("timeout_ms")) {
+        timeout = IntField(req, "timeout_ms");
+        if (timeout < 0)
+            throw BadRequest{"field 'timeout_ms' must not be negative"};
+    }
+    RequestIdle(CurrentClock()->NowMs() + uint64_t(timeout), later.reply);
+    later.taken = true;
+    return json();
+}
+
+struct Request {
+    const char* op;
+    json (*serve)(const json& req, Deferral& later);
+};
+const Request kRequests[] = {
+    {"windows", ServeWindows},   {"find", ServeFind},
+    {"activate", ServeActivate}, {"controls", ServeControls},
+    {"cells", ServeCells},       {"tap", ServeTap},
+    {"drag", ServeDrag},         {"key", ServeKey},
+    {"text", ServeText},         {"wheel", ServeWheel},
+    {"choose", ServeChoose},     {"command", ServeCommand},
+    {"minimize", ServeMinimize}, {"screenshot", ServeScreenshot},
+    {"cursor", ServeCursor},     {"idle", ServeIdle},
+};
 
 std::string Serve(const json& req, std::function<void(const std::string&)>& reply, bool* deferred) {
     if (!req.is_object())
@@ -372,130 +524,13 @@ std::string Serve(const json& req, std::function<void(const std::string&)>& repl
     if (opIt == req.end() || !opIt->is_string())
         throw BadRequest{"field 'op' must be a string"};
     std::string op = *opIt;
-    if (op == "windows") {
-        json list = json::array();
-        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
-            list.push_back(json{{"hwnd", reinterpret_cast<uintptr_t>(h)},
-                                {"title", Utf8(Text(h))},
-                                {"visible", (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0},
-                                {"foreground", GetForegroundWindow() == h},
-                                {"rect", Rect(h)}});
-        return Dump(Reply(json{{"windows", list}}));
-    }
-    if (op == "find") {
-        std::u16string title = Utf16(StringField(req, "title"));
-        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
-            if (Text(h) == title)
-                return Dump(Reply(json{{"hwnd", reinterpret_cast<uintptr_t>(h)}}));
-        return Dump(Reply(json{{"hwnd", nullptr}}));
-    }
-    if (op == "activate") {
-        HWND w = WindowField(req);
-        ShowWindow(w, SW_SHOW);
-        SetForegroundWindow(w);
-        return Dump(Reply(json::object()));
-    }
-    if (op == "controls") {
-        HWND w = WindowField(req);
-        json list = json::array();
-        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            list.push_back(DescribeControl(c));
-        return Dump(Reply(json{{"controls", list}}));
-    }
-    if (op == "cells") {
-        HWND w = WindowField(req);
-        HWND c = ControlField(w, req);
-        if (Kind(c) != "listview")
-            throw BadRequest{"control " + std::to_string(ControlId(c)) + " is no list view"};
-        int rows = int(SendMessageW(c, LVM_GETITEMCOUNT, 0, 0));
-        int cols = int(SendMessageW(c, LVM_GETCOLUMNCOUNT_TW, 0, 0));
-        json list = json::array();
-        for (int r = 0; r < rows; ++r) {
-            json row = json::array();
-            for (int k = 0; k < cols; ++k)
-                row.push_back(Utf8(ItemText(c, r, k)));
-            list.push_back(row);
-        }
-        return Dump(Reply(json{{"rows", list}}));
-    }
-    if (op == "tap") {
-        int x = CoordField(Field(req, "x"), "x"), y = CoordField(Field(req, "y"), "y");
-        Tap(x, y);
-        return Dump(Reply(json::object()));
-    }
-    if (op == "drag") {
-        const json& from = Field(req, "from");
-        const json& to = Field(req, "to");
-        if (!from.is_array() || from.size() != 2 || !to.is_array() || to.size() != 2)
-            throw BadRequest{"fields 'from' and 'to' must be [x, y]"};
-        int x0 = CoordField(from[0], "from"), y0 = CoordField(from[1], "from");
-        int x1 = CoordField(to[0], "to"), y1 = CoordField(to[1], "to");
-        StylusDown(x0, y0);
-        const int steps = 8;
-        for (int i = 1; i <= steps; ++i)
-            StylusMove(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-        StylusUp(x1, y1);
-        return Dump(Reply(json::object()));
-    }
-    if (op == "key") {
-        PressKey(req);
-        return Dump(Reply(json::object()));
-    }
-    if (op == "text") {
-        TextInput(Utf16(StringField(req, "text")).c_str());
-        return Dump(Reply(json::object()));
-    }
-    if (op == "wheel") {
-        int x = CoordField(Field(req, "x"), "x"), y = CoordField(Field(req, "y"), "y");
-        long long notches = IntField(req, "notches");
-        if (notches < -100 || notches > 100 || notches == 0)
-            throw BadRequest{"field 'notches' must be from -100 to 100, not 0"};
-        WheelInput(x, y, int(notches));
-        return Dump(Reply(json::object()));
-    }
-    if (op == "choose") {
-        Choose(WindowField(req), req);
-        return Dump(Reply(json::object()));
-    }
-    if (op == "command") {
-        HWND w = WindowField(req);
-        long long id = IntField(req, "id");
-        if (id < 0 || id > 0xFFFF)
-            throw BadRequest{"command ids run from 0 to 65535"};
-        PostMessageW(w, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
-        return Dump(Reply(json::object()));
-    }
-    if (op == "minimize") {
-        HWND w = WindowField(req);
-        PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        return Dump(Reply(json::object()));
-    }
-    if (op == "screenshot") {
-        std::string path = StringField(req, "path");
-        if (path.empty())
-            throw BadRequest{"field 'path' is empty"};
-        UpdateScreen();
-        Surface* screen = ScreenSurface();
-        if (!screen || !SaveSurfacePng(screen, path.c_str()))
-            throw BadRequest{"could not write " + path};
-        return Dump(Reply(json::object()));
-    }
-    if (op == "cursor") {
-        bool wait = GetCursor() && GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
-        return Dump(Reply(json{{"cursor", wait ? "wait" : "none"}}));
-    }
-    if (op == "idle") {
-        long long timeout = 10000;
-        if (req.contains("timeout_ms")) {
-            timeout = IntField(req, "timeout_ms");
-            if (timeout < 0)
-                throw BadRequest{"field 'timeout_ms' must not be negative"};
-        }
-        IdleRequests().push_back(
-            IdleRequest{false, CurrentClock()->NowMs() + uint64_t(timeout), reply});
-        *deferred = true;
-        WakeUiLoop();
-        return std::string();
+    for (const Request& r : kRequests) {
+        if (op != r.op)
+            continue;
+        Deferral later{reply, false};
+        json fields = r.serve(req, later);
+        *deferred = later.taken;
+        return later.taken ? std::string() : Dump(Reply(std::move(fields)));
     }
     throw BadRequest{"unknown op '" + op + "'"};
 }
@@ -518,56 +553,4 @@ void HandleAutomationRequest(const std::string& jsonLine,
     }
     if (!deferred && reply)
         reply(out);
-}
-
-void RequestClockStep(uint64_t untilMs, std::function<void(const std::string&)> reply) {
-    IdleRequests().push_back(IdleRequest{true, untilMs, std::move(reply)});
-    WakeUiLoop();
-}
-
-bool ServeIdleRequests(uint64_t nextTimerDue, uint64_t* wakeAtMs) {
-    *wakeAtMs = UINT64_MAX;
-    auto& list = IdleRequests();
-    if (list.empty())
-        return false;
-    uint64_t now = CurrentClock()->NowMs();
-    bool acted = false;
-    std::vector<IdleRequest> done;
-    std::vector<std::string> replies;
-    for (size_t i = 0; i < list.size();) {
-        IdleRequest& r = list[i];
-        std::string out;
-        if (!r.step && nextTimerDue == UINT64_MAX)
-            out = Dump(json{{"ok", true}});
-        else if (r.step && now >= r.untilMs)
-            out = Dump(json{{"ok", true}});
-        else if (!r.step && now >= r.untilMs)
-            out = Error("not idle: a timer is still set");
-        if (out.empty()) {
-            ++i;
-            continue;
-        }
-        done.push_back(std::move(r));
-        replies.push_back(out);
-        list.erase(list.begin() + long(i));
-    }
-    for (size_t i = 0; i < done.size(); ++i) {
-        if (done[i].reply)
-            done[i].reply(replies[i]);
-        acted = true;
-    }
-    if (list.empty())
-        return acted;
-    uint64_t target = nextTimerDue;
-    for (auto& r : list)
-        target = std::min(target, r.untilMs);
-    if (Clock* clock = CurrentClock(); !clock->MovesByItself()) {
-        if (target > now && target != UINT64_MAX) {
-            clock->MoveTo(target);
-            return true;
-        }
-        return acted;
-    }
-    *wakeAtMs = target;
-    return acted;
 }
