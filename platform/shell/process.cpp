@@ -1,0 +1,154 @@
+// Starting programs: the help viewer with the program's help file, others on PATH.
+#include "platform/shell/shell.h"
+
+#include <cstdio>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string Narrow(LPCWSTR s) {
+    std::string out;
+    if (!s)
+        return out;
+    std::vector<char> buf(WcsLen(s) * 3 + 1);
+    NarrowUtf8(buf.data(), buf.size(), s);
+    return std::string(buf.data());
+}
+
+// Where the program's own files are installed: share/tarnwick beside the bin folder that
+// holds the running program (PREFIX/bin/tarnwick reads PREFIX/share/tarnwick). The data
+// directory is the user's and holds no help.
+std::string ProgramFilesDirectory() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0)
+        return std::string();
+    self[n] = 0;
+    std::string path = self;
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    std::string bin = path.substr(0, slash);
+    slash = bin.find_last_of('/');
+    std::string prefix = slash == std::string::npos ? std::string(".") : bin.substr(0, slash);
+    return prefix + "/share/tarnwick";
+}
+
+// Starts args[0] (looked up on PATH) with args. When failure is not empty, a program that
+// cannot be started or that ends with an error is reported on stderr with that text.
+bool Spawn(const std::vector<std::string>& args, const std::string& failure = std::string()) {
+    if (args.empty() || args[0].empty())
+        return false;
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        if (!failure.empty())
+            std::fprintf(stderr, "tarnwick: cannot start %s; %s\n", args[0].c_str(),
+                         failure.c_str());
+        return false;
+    }
+    // Nothing of the child is kept; a thread of its own collects its end.
+    std::thread([pid, program = args[0], failure] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!failure.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+            std::fprintf(stderr, "tarnwick: %s failed (status %d); %s\n", program.c_str(),
+                         WIFEXITED(status) ? WEXITSTATUS(status) : -1, failure.c_str());
+    }).detach();
+    return true;
+}
+
+// A file:// URI of an absolute path: every byte but the unreserved characters and "/" is
+// percent-encoded, so a blank, "#" or "%" in a folder's name stays part of the path.
+std::string FileUri(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+bool IsHelpViewer(const std::string& app) {
+    std::string base =
+        app.substr(app.find_last_of("/\\") == std::string::npos ? 0 : app.find_last_of("/\\") + 1);
+    for (auto& c : base)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return base == "peghelp.exe" || base == "peghelp";
+}
+
+} // namespace
+
+BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES* procAttrs,
+                    SECURITY_ATTRIBUTES* threadAttrs, BOOL inheritHandles, DWORD flags,
+                    LPVOID environment, LPCWSTR currentDirectory, STARTUPINFOW* startup,
+                    PROCESS_INFORMATION* info) {
+    (void)procAttrs;
+    (void)threadAttrs;
+    (void)inheritHandles;
+    (void)flags;
+    (void)environment;
+    (void)currentDirectory;
+    (void)startup;
+    if (info)
+        *info = PROCESS_INFORMATION{};
+    std::string app = Narrow(application);
+    std::string cmd = Narrow(commandLine);
+    std::vector<std::string> args;
+    std::string failure; // the line on stderr when the help viewer fails
+    if (IsHelpViewer(app)) {
+        // The command line names the help file and its topic: "file.html#Topic".
+        std::string file = cmd, topic;
+        size_t hash = cmd.find('#');
+        if (hash != std::string::npos) {
+            file = cmd.substr(0, hash);
+            topic = cmd.substr(hash);
+        }
+        std::string dir = ProgramFilesDirectory();
+        if (dir.empty()) {
+            std::fprintf(stderr, "tarnwick: no help: cannot tell where the program is installed\n");
+            return FALSE;
+        }
+        std::string path = dir + "/" + file;
+        const char* viewer = getenv("TARNWICK_HELP_VIEWER");
+        args = {viewer && *viewer ? viewer : "xdg-open", FileUri(path) + topic};
+        failure = "the help is the file " + path;
+    } else {
+        if (!app.empty())
+            args.push_back(app);
+        size_t i = 0;
+        while (i < cmd.size()) {
+            while (i < cmd.size() && cmd[i] == ' ')
+                ++i;
+            size_t j = cmd.find(' ', i);
+            if (j == std::string::npos)
+                j = cmd.size();
+            if (j > i)
+                args.push_back(cmd.substr(i, j - i));
+            i = j;
+        }
+    }
+    if (!Spawn(args, failure)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
