@@ -1,4 +1,12 @@
 // Surfaces, device contexts, brushes, pens, bitmaps, icons and the live-object count.
+//
+// Index of this file:
+//  - Live objects and drawing in device pixels (the library's own)
+//  - Surfaces
+//  - Objects and device contexts
+//  - Bitmaps and icons
+//  - Device context state
+//  - Shapes
 #include "platform/gdi/gdi_internal.h"
 
 #include <SDL2/SDL_image.h>
@@ -7,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
+
+// ---- Live objects and drawing in device pixels (the library's own) -------------------
 
 namespace tw::gdi {
 namespace {
@@ -246,7 +256,7 @@ int SaveSurfacePng(Surface* surface, const char* path) {
     return savePng(surface->sdl, path) == 0 ? 1 : 0;
 }
 
-// ---- Objects -------------------------------------------------------------------------
+// ---- Objects and device contexts ------------------------------------------------------
 
 HGDIOBJ GetStockObject(int which) {
     return reinterpret_cast<HGDIOBJ>(StockObject(which));
@@ -450,7 +460,7 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON hicon) {
     return TRUE;
 }
 
-// ---- State ---------------------------------------------------------------------------
+// ---- Device context state --------------------------------------------------------------
 
 int SetBkMode(HDC hdc, int mode) {
     DC* dc = ToDC(hdc);

@@ -1,6 +1,13 @@
 // Automation: requests that read windows and controls and act on them as a user would.
 // Every reply is {"ok":true,...} or {"ok":false,"error":TEXT}; nothing a client sends can
 // do more than the request names.
+//
+// Index of this file:
+//  - Replies and the fields of a request
+//  - Describing windows and controls
+//  - Keys
+//  - Tapping and choosing
+//  - Requests: the table of name -> handler
 #include "platform/host/host.h"
 #include "platform/host/idle_scheduler.h"
 
@@ -16,6 +23,8 @@
 using nlohmann::json;
 
 namespace {
+
+// ---- Replies and the fields of a request ---------------------------------------------
 
 struct BadRequest {
     std::string text;
@@ -93,6 +102,8 @@ HWND WindowField(const json& req) {
     }
     throw BadRequest{"field 'window' must be a handle or a title"};
 }
+
+// ---- Describing windows and controls -------------------------------------------------
 
 json Rect(HWND h) {
     RECT r{};
@@ -228,7 +239,7 @@ json DescribeControl(HWND c) {
     return j;
 }
 
-// ---- Keys ----
+// ---- Keys ----------------------------------------------------------------------------
 
 struct KeyName {
     const char* name;
@@ -283,6 +294,8 @@ void PressKey(const json& req) {
     for (auto it = mods.rbegin(); it != mods.rend(); ++it)
         KeyInput(*it, FALSE);
 }
+
+// ---- Tapping and choosing ------------------------------------------------------------
 
 void Tap(int x, int y) {
     StylusDown(x, y);
@@ -349,7 +362,7 @@ void Choose(HWND window, const json& req) {
     }
 }
 
-// ---- Requests ----
+// ---- Requests: the table of name -> handler ------------------------------------------
 
 json Reply(json j) {
     j["ok"] = true;

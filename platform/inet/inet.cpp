@@ -3,6 +3,14 @@
 // runs it until the next piece of the body is in. The body waits in a small buffer; when
 // that is full the transfer is paused (curl keeps the piece it offered and hands it over
 // again on resume), so a large body is never held whole.
+//
+// Index of this file:
+//  - Handles
+//  - Names, URLs and errors
+//  - Driving a transfer
+//  - Sessions, connections and requests
+//  - Reading the response
+//  - Closing
 #include "platform/inet/inet.h"
 
 #include "platform/inet/curl_library.h"
@@ -27,6 +35,8 @@ using Steady = std::chrono::steady_clock;
 // Bytes of body kept between reads before the transfer is paused; curl offers at most
 // CURL_MAX_WRITE_SIZE (16 KB) at a time.
 constexpr size_t kBodyBufferCap = 64 * 1024;
+
+// ---- Handles -------------------------------------------------------------------------
 
 enum class Kind { Session, Connect, Request };
 
@@ -116,6 +126,8 @@ long env_number(const char* name, long fallback) {
     return ms;
 }
 
+// ---- Names, URLs and errors ----------------------------------------------------------
+
 std::string utf8(LPCWSTR s) {
     if (!s)
         return {};
@@ -202,6 +214,8 @@ DWORD map_curl_error(CURLcode code, long osErrno) {
         default: return ERROR_INTERNET_INTERNAL_ERROR;
     }
 }
+
+// ---- Driving a transfer --------------------------------------------------------------
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<RequestHandle*>(user);
@@ -348,6 +362,8 @@ RequestHandle* request_arg(HINTERNET h) {
 }
 
 } // namespace
+
+// ---- Sessions, connections and requests ----------------------------------------------
 
 void SetInternetBusyHook(BOOL (*busy)()) {
     g_busy = busy;
@@ -523,6 +539,8 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
     return TRUE;
 }
 
+// ---- Reading the response ------------------------------------------------------------
+
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD read) {
     RequestHandle* r = request_arg(request);
     if (!r)
@@ -633,6 +651,8 @@ BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD l
     *length = DWORD(chars * sizeof(WCHAR));
     return TRUE;
 }
+
+// ---- Closing -------------------------------------------------------------------------
 
 BOOL InternetCloseHandle(HINTERNET handle) {
     Handle* h = lookup(handle);

@@ -1,4 +1,11 @@
 // Reading and writing the text of registry exports.
+//
+// Index of this file:
+//  - Text: encodings, case and lines
+//  - Reading values
+//  - Names and paths
+//  - Writing values
+//  - Documents: finding, reading and writing
 #include "platform/registry/regfile.h"
 
 #include <algorithm>
@@ -11,6 +18,8 @@ namespace regfile {
 namespace {
 
 const char kHeader[] = "Windows Registry Editor Version 5.00";
+
+// ---- Text: encodings, case and lines -------------------------------------------------
 
 char16_t Fold(char16_t c) {
     if (c >= u'a' && c <= u'z')
@@ -144,6 +153,8 @@ std::vector<std::u16string> Lines(const std::u16string& text) {
     return lines;
 }
 
+// ---- Reading values ------------------------------------------------------------------
+
 bool IsSpace(char16_t c) {
     return c == u' ' || c == u'\t';
 }
@@ -269,6 +280,8 @@ bool ParseData(const std::u16string& s, Value* v) {
     return false;
 }
 
+// ---- Names and paths -----------------------------------------------------------------
+
 // Names hold no control characters: the file gives them back one line each.
 bool PlainName(const std::u16string& name) {
     for (char16_t c : name)
@@ -290,6 +303,8 @@ bool ValidKeyPath(const std::u16string& path) {
         return false;
     return path.find(u"\\\\") == std::u16string::npos;
 }
+
+// ---- Writing values ------------------------------------------------------------------
 
 // NarrowUtf8 stops at a NUL, and a comment line a person wrote may hold one: each run
 // between NULs is converted on its own, so the line is written back whole.
@@ -380,6 +395,8 @@ bool TreeLess(const std::u16string& a, const std::u16string& b) {
 }
 
 } // namespace
+
+// ---- Documents: finding, reading and writing -----------------------------------------
 
 bool SameName(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size())

@@ -3,6 +3,12 @@
 // the file's bytes stay the same). The values set through one open key are written
 // together when the key is closed or flushed: one atomic replacement of the whole file,
 // under a lock, so a reader never sees some of them without the others.
+//
+// Index of this file:
+//  - Reading the file
+//  - Replacing the file, under its lock
+//  - Key handles and paths
+//  - The registry calls
 #include "platform/registry/registry.h"
 #include "platform/registry/regfile.h"
 
@@ -37,6 +43,8 @@ namespace {
 
 std::mutex handlesLock;
 std::set<HKEY> handles;
+
+// ---- Reading the file ----------------------------------------------------------------
 
 std::string FilePath() {
     const char* env = getenv("TARNWICK_REGISTRY");
@@ -117,6 +125,8 @@ LONG LoadError(Load load) {
     }
     return ERROR_CANTREAD;
 }
+
+// ---- Replacing the file, under its lock ----------------------------------------------
 
 bool MakeDirs(const std::string& dir) {
     if (dir.empty())
@@ -246,6 +256,8 @@ class Change {
     Document doc_;
 };
 
+// ---- Key handles and paths -----------------------------------------------------------
+
 bool IsRoot(HKEY key) {
     return key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT;
 }
@@ -373,6 +385,8 @@ bool ValueNameOk(LPCWSTR name) {
 }
 
 } // namespace
+
+// ---- The registry calls --------------------------------------------------------------
 
 size_t RegistryFilePath(char* dst, size_t cap) {
     std::string path = FilePath();

@@ -47,6 +47,12 @@ RECT Union(const RECT& a, const RECT& b) {
 bool Contains(const RECT& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
+void OffsetRectBy(RECT* r, int dx, int dy) {
+    r->left += dx;
+    r->right += dx;
+    r->top += dy;
+    r->bottom += dy;
+}
 
 void RemoveFrom(std::vector<HWND>& v, HWND h) {
     v.erase(std::remove(v.begin(), v.end(), h), v.end());

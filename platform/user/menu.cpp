@@ -2,12 +2,21 @@
 // the stylus and the keyboard (nested pop-ups open beside their item; a pick posts
 // WM_COMMAND). An item's access letter is its first letter, underlined while the keyboard
 // drives.
+//
+// Index of this file:
+//  - Menu handles
+//  - Tracking
+//  - The keyboard
+//  - The menu window, access letters and the command bar's keys
+//  - Building menus and tracking a pop-up
 #include "platform/user/internal.h"
 
 #include <algorithm>
 #include <map>
 
 namespace tw_user {
+
+// ---- Menu handles --------------------------------------------------------------------
 
 struct Menu {
     std::vector<MenuItemData> items;
@@ -375,14 +384,9 @@ static void OnKey(const MSG& m) {
 
 using namespace tw_user;
 
-namespace tw_user {
-void OffsetRectBy(RECT* r, int dx, int dy) {
-    r->left += dx;
-    r->right += dx;
-    r->top += dy;
-    r->bottom += dy;
-}
+// ---- The menu window, access letters and the command bar's keys ----------------------
 
+namespace tw_user {
 std::u16string AccessMarked(const std::u16string& text) {
     std::u16string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -490,6 +494,8 @@ LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 } // namespace tw_user
+
+// ---- Building menus and tracking a pop-up --------------------------------------------
 
 HMENU CreatePopupMenu() {
     return NewMenu();

@@ -1,6 +1,20 @@
 // Windows, messages, the queue, timers, dialogs from templates, modal loops, controls,
 // menus, the cursor and message boxes of the handheld's window system.
 // All of it runs on one UI thread.
+//
+// Index of this file:
+//  - Handles and procedures
+//  - Messages
+//  - Styles
+//  - Windows
+//  - Messages and the queue
+//  - Painting
+//  - Resources
+//  - Menus
+//  - Dialogs
+//  - Cursor
+//  - Stock of the window system
+//  - The desktop's seams (the layer's own)
 #pragma once
 
 #include "platform/base/base.h"
@@ -8,6 +22,7 @@
 
 #include <functional>
 
+// ---- Handles and procedures ----------------------------------------------------------
 typedef struct HWND__* HWND;
 typedef struct HINSTANCE__* HINSTANCE;
 typedef struct HMENU__* HMENU;

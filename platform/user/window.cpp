@@ -1,6 +1,15 @@
 // Windows: the handle table, classes, creation and destruction, window data and the family
 // of a window, text, showing and the window order. Where windows lie is geometry.cpp;
 // focus and activation are focus.cpp.
+//
+// Index of this file:
+//  - The handle table and the window order
+//  - Classes
+//  - Creation and destruction
+//  - Window data
+//  - Text
+//  - Showing
+//  - Finding windows, command bars, the top bar's button
 #include "platform/user/internal.h"
 
 #include <algorithm>
@@ -473,7 +482,7 @@ BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
     return SetWindowTextW(GetDlgItem(dialog, id), text);
 }
 
-// ---- Showing and the window order ------------------------------------------------------
+// ---- Showing -------------------------------------------------------------------------
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
     if (HandleValue(hwnd) & REMOTE_HWND_BIT)

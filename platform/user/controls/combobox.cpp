@@ -4,6 +4,13 @@
 // item before or after, typed letters the next item that begins with them, F4 or Alt+Down
 // open the list; in the open list the same keys move the highlight, Enter picks it and
 // Escape closes the list unchanged. The wheel scrolls the open list.
+//
+// Index of this file:
+//  - The combo box: its items and state
+//    - The field
+//    - The list
+//    - Keys and the wheel
+//  - The window procedures: the open list and the box
 #include "platform/user/controls/common.h"
 
 #include <algorithm>
@@ -13,6 +20,8 @@ namespace tw_controls {
 namespace {
 
 const WCHAR kListClass[] = u"ComboLBox";
+
+// ---- The combo box: its items and state ----------------------------------------------
 
 struct Item {
     std::u16string text;
@@ -459,6 +468,8 @@ struct ComboBox {
         return TRUE;
     }
 };
+
+// ---- The window procedures: the open list and the box --------------------------------
 
 LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* cb = reinterpret_cast<ComboBox*>(GetWindowLongPtrW(hwnd, 0));

@@ -2,6 +2,16 @@
 // selection by tap, kept sorted on request, scrolled by its own scroll bars or by dragging
 // the rows. Columns wider together than the rows area scroll sideways, the header with
 // them.
+//
+// Index of this file:
+//  - Rows, columns and the cell store
+//  - The horizontal scroll bar
+//  - The list view: its state, layout and scrolling
+//    - Selection, rows and columns
+//    - Painting
+//    - Keys and the wheel
+//    - Stylus
+//  - The window procedure
 #include "platform/user/controls/common.h"
 
 #include <algorithm>
@@ -12,6 +22,8 @@
 
 namespace tw_controls {
 namespace {
+
+// ---- Rows, columns and the cell store ------------------------------------------------
 
 struct Column {
     std::u16string text;
@@ -124,6 +136,8 @@ class CellStore {
     size_t deadCells_ = 0, deadChars_ = 0;
 };
 
+// ---- The horizontal scroll bar -------------------------------------------------------
+
 // The bar along the bottom edge when the columns are wider than the rows area. Counted in
 // pixels: the columns' total width, the width shown, the first pixel column shown.
 struct HScroll {
@@ -220,6 +234,8 @@ struct HScroll {
     }
     void Release() { pressed = None; }
 };
+
+// ---- The list view: its state, layout and scrolling ----------------------------------
 
 struct ListView {
     HWND hwnd = nullptr;
@@ -341,6 +357,8 @@ struct ListView {
             nm.lParam = rows[size_t(item)].param;
         NotifyParent(hwnd, code, &nm.hdr);
     }
+
+    // ---- Selection, rows and columns -------------------------------------------------
 
     // Single selection: selecting a row clears the one selected before.
     void Select(int item) {
@@ -827,6 +845,8 @@ struct ListView {
             NotifyItem(NM_CLICK, selected, 0, 0, 0, POINT{x, y});
     }
 };
+
+// ---- The window procedure ------------------------------------------------------------
 
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     ListView* lv = StateOf<ListView>(hwnd);

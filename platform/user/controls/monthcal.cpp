@@ -5,6 +5,14 @@
 // step the year. Keys move the selection (arrows by a day or a week, Page Up/Down by a month,
 // with Ctrl by a year, Home/End to the month's ends); Enter or Space picks the selected day;
 // the wheel moves a month a notch.
+//
+// Index of this file:
+//  - Dates
+//  - The month calendar: its state and layout
+//    - Painting
+//    - Stylus
+//    - Keys and the wheel
+//  - The window procedure
 #include "platform/user/controls/common.h"
 #include "platform/locale/locale.h"
 
@@ -13,6 +21,8 @@
 
 namespace tw_controls {
 namespace {
+
+// ---- Dates ---------------------------------------------------------------------------
 
 struct Date {
     int y = 2003, m = 1, d = 1;
@@ -86,6 +96,8 @@ const char16_t* const kMonths[] = {u"January",   u"February", u"March",    u"Apr
                                    u"September", u"October",  u"November", u"December"};
 const char16_t kWeekInitials[] = u"SMTWTFS";
 constexpr COLORREF kTodayMark = RGB(255, 0, 0);
+
+// ---- The month calendar: its state and layout ----------------------------------------
 
 struct MonthCal {
     HWND hwnd = nullptr;
@@ -214,6 +226,8 @@ struct MonthCal {
             NotifySel(MCN_SELCHANGE);
     }
 
+    // ---- Painting --------------------------------------------------------------------
+
     void Paint(HDC dc) {
         Geometry g = Layout();
         HGDIOBJ oldFont = SelectObject(dc, bold);
@@ -292,6 +306,8 @@ struct MonthCal {
         DrawTextW(dc, line.c_str(), int(line.size()), &lr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         SelectObject(dc, oldFont);
     }
+
+    // ---- Stylus ----------------------------------------------------------------------
 
     void Down(int x, int y) {
         Geometry g = Layout();
@@ -382,6 +398,8 @@ struct MonthCal {
         Shift(picked - shownM);
     }
 
+    // ---- Keys and the wheel ----------------------------------------------------------
+
     // A day or a week before or after the selected day: the month shown follows.
     void MoveSelection(int days) {
         Date d = AddDays(sel, days);
@@ -442,6 +460,8 @@ struct MonthCal {
         return TRUE;
     }
 };
+
+// ---- The window procedure ------------------------------------------------------------
 
 LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     MonthCal* mc = StateOf<MonthCal>(hwnd);
