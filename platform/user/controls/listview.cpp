@@ -582,9 +582,9 @@ struct ListView {
     static constexpr int kFirstMargin = 2;
     static constexpr int kMargin = 4;
 
-    void DrawCell(HDC dc, std::u16string_view text, int fmt, int left, int right, int y,
+    void DrawCell(HDC dc, std::u16string_view text, int fmt, int cellLeft, int cellRight, int y,
                   bool first) {
-        RECT r{left + (first ? kFirstMargin : kMargin), y, right - kMargin, y + rowH};
+        RECT r{cellLeft + (first ? kFirstMargin : kMargin), y, cellRight - kMargin, y + rowH};
         if (r.right <= r.left || text.empty())
             return;
         UINT align = (fmt & LVCFMT_RIGHT) ? DT_RIGHT : (fmt & LVCFMT_CENTER) ? DT_CENTER : DT_LEFT;
@@ -702,10 +702,10 @@ struct ListView {
     // Three rows a notch; a wheel that turns in smaller steps adds them up.
     void Wheel(int delta) {
         wheelRest += delta * 3;
-        int rows = wheelRest / WHEEL_DELTA;
-        wheelRest -= rows * WHEEL_DELTA;
-        if (rows)
-            SetTop(top - rows);
+        int turned = wheelRest / WHEEL_DELTA;
+        wheelRest -= turned * WHEEL_DELTA;
+        if (turned)
+            SetTop(top - turned);
     }
 
     void Paint(HDC dc) {
