@@ -110,10 +110,6 @@ COLORREF SetTextColor(HDC dc, COLORREF color);
 // DT_SINGLELINE. Returns the height of the text drawn.
 int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
-#define ETO_OPAQUE 0x0002
-#define ETO_CLIPPED 0x0004
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count,
-                 const int* dx);
 struct TEXTMETRICW {
     LONG tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading;
     LONG tmAveCharWidth, tmMaxCharWidth, tmWeight;
@@ -159,9 +155,6 @@ void DestroySurface(Surface* surface);
 int SurfaceWidth(const Surface* surface);
 int SurfaceHeight(const Surface* surface);
 uint32_t* SurfacePixels(Surface* surface); // rows of SurfaceWidth pixels, 0x00RRGGBB
-// The SDL surface behind it (SDL_PIXELFORMAT_RGB888), for presenting it.
-struct SDL_Surface;
-SDL_Surface* SurfaceSdl(Surface* surface);
 // A device context that draws onto the surface; the caller deletes it with DeleteDC.
 HDC CreateSurfaceDC(Surface* surface);
 // Writes the surface as a PNG file; 1 on success, 0 when the file cannot be written or

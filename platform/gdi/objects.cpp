@@ -233,9 +233,6 @@ int SurfaceHeight(const Surface* surface) {
 uint32_t* SurfacePixels(Surface* surface) {
     return surface ? static_cast<uint32_t*>(surface->sdl->pixels) : nullptr;
 }
-SDL_Surface* SurfaceSdl(Surface* surface) {
-    return surface ? surface->sdl : nullptr;
-}
 HDC CreateSurfaceDC(Surface* surface) {
     if (!surface)
         return nullptr;

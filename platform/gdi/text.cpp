@@ -152,9 +152,8 @@ void BlendGlyph(DC* dc, const Glyph& g, int x, int y, const RECT& clip, uint32_t
     }
 }
 
-// Draws one line with its top-left corner at device (x, y), within clip. dx, when given,
-// replaces the advance of each character.
-void DrawLine(DC* dc, FontFace* f, const Line& l, int x, int y, const RECT& clip, const int* dx) {
+// Draws one line with its top-left corner at device (x, y), within clip.
+void DrawLine(DC* dc, FontFace* f, const Line& l, int x, int y, const RECT& clip) {
     if (!TargetOf(dc) || clip.left >= clip.right || clip.top >= clip.bottom)
         return;
     uint32_t color = ToPixel(dc->st.text);
@@ -164,7 +163,7 @@ void DrawLine(DC* dc, FontFace* f, const Line& l, int x, int y, const RECT& clip
         const Glyph& g = GlyphOf(f, l.text[i]);
         if (!g.mask.empty())
             BlendGlyph(dc, g, pen + g.left, y, clip, color);
-        int adv = dx ? dx[i] : g.advance;
+        int adv = g.advance;
         if (int(i) == l.underline) {
             ulStart = pen;
             ulEnd = pen + adv;
@@ -276,7 +275,7 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
             RECT box = Intersect(RECT{dx, dy, dx + lw, dy + f->height}, clip);
             FillDevice(dc, box, dc->st.bk);
         }
-        DrawLine(dc, f, l, dx, dy, clip, nullptr);
+        DrawLine(dc, f, l, dx, dy, clip);
         y += f->height;
     }
     return total;
@@ -292,39 +291,6 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
     std::u32string s = text ? Decode(text, std::max(0, count)) : std::u32string();
     size->cx = Width(f, s);
     size->cy = f->height;
-    return TRUE;
-}
-
-BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count,
-                 const int* dx) {
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return FALSE;
-    FontFace* f = FaceOf(dc);
-    if (!f)
-        return FALSE;
-    POINT org = dc->st.org;
-    RECT clip = DeviceClip(dc);
-    RECT dr{0, 0, 0, 0};
-    if (rect)
-        dr = RECT{rect->left + org.x, rect->top + org.y, rect->right + org.x, rect->bottom + org.y};
-    if (rect && (options & ETO_OPAQUE))
-        FillDevice(dc, dr, dc->st.bk);
-    if (rect && (options & ETO_CLIPPED))
-        clip = Intersect(clip, dr);
-    if (!text || count == 0)
-        return TRUE;
-    Line l;
-    l.text = Decode(text, int(count));
-    // Advances given per UTF-16 unit; with surrogate pairs they no longer line up.
-    const int* adv = (dx && l.text.size() == count) ? dx : nullptr;
-    int w = 0;
-    for (size_t i = 0; i < l.text.size(); i++)
-        w += adv ? adv[i] : GlyphOf(f, l.text[i]).advance;
-    int px = x + org.x, py = y + org.y;
-    if (dc->st.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
-        FillDevice(dc, Intersect(RECT{px, py, px + w, py + f->height}, clip), dc->st.bk);
-    DrawLine(dc, f, l, px, py, clip, adv);
     return TRUE;
 }
 

@@ -132,13 +132,3 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HCURSOR GetCursor() {
     return S().cursor;
 }
-
-HBRUSH GetSysColorBrush(int index) {
-    static std::map<int, HBRUSH>* brushes = new std::map<int, HBRUSH>;
-    auto it = brushes->find(index);
-    if (it != brushes->end())
-        return it->second;
-    HBRUSH b = CreateSolidBrush(GetSysColor(index));
-    (*brushes)[index] = b;
-    return b;
-}

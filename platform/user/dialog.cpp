@@ -195,14 +195,6 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND o
     return RunModalLoop(hwnd);
 }
 
-INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-    HRSRC res = FindResourceW(instance, name, RT_DIALOG);
-    if (!res)
-        return -1;
-    auto* tmpl = static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(instance, res)));
-    return DialogBoxIndirectParamW(instance, tmpl, owner, proc, param);
-}
-
 BOOL EndDialog(HWND dialog, INT_PTR result) {
     auto w = Get(dialog);
     if (!w || !w->dlg)

@@ -128,13 +128,3 @@ BOOL SetForegroundWindow(HWND hwnd) {
 HWND GetForegroundWindow() {
     return S().foreground;
 }
-
-HWND SetActiveWindow(HWND hwnd) {
-    HWND old = S().foreground;
-    SetForegroundWindow(hwnd);
-    return old;
-}
-
-HWND GetActiveWindow() {
-    return S().foreground;
-}

@@ -295,14 +295,3 @@ HWND HitTest(int x, int y) {
 HWND WindowFromPoint(POINT pt) {
     return HitTest(pt.x, pt.y);
 }
-
-BOOL MapDialogRect(HWND dialog, LPRECT rect) {
-    (void)dialog;
-    if (!rect)
-        return FALSE;
-    rect->left = DluX(rect->left);
-    rect->right = DluX(rect->right);
-    rect->top = DluY(rect->top);
-    rect->bottom = DluY(rect->bottom);
-    return TRUE;
-}

@@ -255,7 +255,6 @@ void RegisterSystemClasses();
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT MenuWindowProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT MessageBoxProc(HWND, UINT, WPARAM, LPARAM);
 bool IsHitTransparent(const WindowPtr& w);
 
 // Dialogs

@@ -524,11 +524,6 @@ HMENU GetSubMenu(HMENU menu, int pos) {
     return m->items[size_t(pos)].popup;
 }
 
-int GetMenuItemCount(HMENU menu) {
-    Menu* m = MenuOf(menu);
-    return m ? int(m->items.size()) : -1;
-}
-
 BOOL DestroyMenu(HMENU menu) {
     auto it = Menus().find(reinterpret_cast<uintptr_t>(menu));
     if (it == Menus().end())

@@ -150,11 +150,6 @@ BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
     return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, LPCRECT rect) {
-    (void)rect;
-    return Get(hwnd) ? TRUE : FALSE;
-}
-
 BOOL UpdateWindow(HWND hwnd) {
     auto w = Get(hwnd);
     if (!w)

@@ -188,15 +188,6 @@ void StylusUp(int x, int y) {
     PushStylus(2, x, y);
 }
 
-BOOL IsQueueIdle() {
-    {
-        std::lock_guard<std::mutex> lock(Ext().mutex);
-        if (!Ext().items.empty())
-            return FALSE;
-    }
-    return S().posted.empty() && !HasDirty();
-}
-
 uint64_t NextTimerDue() {
     uint64_t best = UINT64_MAX;
     for (auto& t : S().timers)
@@ -220,12 +211,6 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wp, LPARAM lp)
     if (!item)
         return 0;
     return SendMessageW(item, msg, wp, lp);
-}
-
-LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (!proc)
-        return 0;
-    return proc(hwnd, msg, wp, lp);
 }
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -229,7 +229,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int y, int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
                      LPVOID param);
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
@@ -253,7 +252,6 @@ BOOL IsWindowEnabled(HWND hwnd);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 LONG GetWindowLongW(HWND hwnd, int index);
-LONG SetWindowLongW(HWND hwnd, int index, LONG value);
 
 HWND GetParent(HWND hwnd);
 #define GW_HWNDFIRST 0
@@ -271,7 +269,6 @@ int GetClassNameW(HWND hwnd, LPWSTR name, int cap);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR text, int cap);
 int GetWindowTextLengthW(HWND hwnd);
-BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -305,12 +302,9 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT pt);
 BOOL ScreenToClient(HWND hwnd, LPPOINT pt);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 HWND WindowFromPoint(POINT pt);
-BOOL MapDialogRect(HWND dialog, LPRECT rect);
 
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
-HWND SetActiveWindow(HWND hwnd);
-HWND GetActiveWindow();
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 // High bit set (a negative result) while the key is down, as of the key message being
@@ -360,7 +354,6 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
-BOOL ValidateRect(HWND hwnd, LPCRECT rect);
 BOOL UpdateWindow(HWND hwnd);
 // The focus cue: a dotted rectangle, every other pixel of the outline inverted.
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
@@ -371,7 +364,6 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect);
 #define COLOR_HIGHLIGHTTEXT 14
 #define COLOR_GRAYTEXT 17
 DWORD GetSysColor(int index);
-HBRUSH GetSysColorBrush(int index);
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_CXVSCROLL 2
@@ -465,7 +457,6 @@ HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
 HMENU CreatePopupMenu();
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text);
 HMENU GetSubMenu(HMENU menu, int pos);
-int GetMenuItemCount(HMENU menu);
 BOOL DestroyMenu(HMENU menu);
 #define TPM_LEFTALIGN 0x0000
 #define TPM_BOTTOMALIGN 0x0020
@@ -491,7 +482,6 @@ struct MENUBARTRACK_TW {
 // loops opened inside it have returned.
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc,
                                 LPARAM param);
-INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 // The dialog manager: Tab moves the focus, Enter and Escape become commands. Returns TRUE
@@ -573,8 +563,6 @@ void TextInput(LPCWSTR text);
 // a screen point; WM_MOUSEWHEEL to the visible, enabled window there.
 void WheelInput(int x, int y, int notches);
 
-// UI thread. Nothing queued (messages, input, tasks) and no paint pending.
-BOOL IsQueueIdle();
 // The time on CurrentClock() at which the next timer is due; UINT64_MAX when none is set.
 uint64_t NextTimerDue();
 // Paints whatever is pending at once and presents the screen.

@@ -373,9 +373,6 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
 LONG GetWindowLongW(HWND hwnd, int index) {
     return LONG(GetWindowLongPtrW(hwnd, index));
 }
-LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
-    return LONG(SetWindowLongPtrW(hwnd, index, value));
-}
 
 HWND GetParent(HWND hwnd) {
     auto w = Get(hwnd);
@@ -476,10 +473,6 @@ int GetWindowTextLengthW(HWND hwnd) {
     if (!Get(hwnd))
         return 0;
     return int(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
-}
-
-BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
-    return SetWindowTextW(GetDlgItem(dialog, id), text);
 }
 
 // ---- Showing -------------------------------------------------------------------------
