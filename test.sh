@@ -10,7 +10,8 @@ tools/packages.sh test
 git ls-files -z -- '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror
 
 rm -rf build-test
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=ON
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=ON \
+  -DTARNWICK_WERROR=ON
 cmake --build build-test -j"$(nproc)"
 # The bugprone checks (.clang-tidy) over the program's folders; any finding fails the run.
 run-clang-tidy -p build-test -j"$(nproc)" -quiet "^$PWD/(app|data|views|net|settings|shared)/"
