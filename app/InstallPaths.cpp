@@ -9,8 +9,6 @@ WCHAR StandingsPath[MAX_PATH] = u"";
 WCHAR RosterPath[MAX_PATH] = u"";
 WCHAR SeasonPath[MAX_PATH] = u"";
 
-const WCHAR ProgramKey[] = u"Software\\Vellmore\\tarnwick";
-
 int ReadInstallPaths() {
     HKEY key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, 0, &key) != ERROR_SUCCESS) {

@@ -13,8 +13,9 @@ extern WCHAR StandingsPath[MAX_PATH];
 extern WCHAR RosterPath[MAX_PATH];
 extern WCHAR SeasonPath[MAX_PATH];
 
-// The program's key under HKEY_LOCAL_MACHINE: the data directory and the settings.
-extern const WCHAR ProgramKey[];
+// The program's key under HKEY_LOCAL_MACHINE: the data directory and the settings (the
+// installer writes the data directory there too).
+inline constexpr WCHAR ProgramKey[] = u"Software\\Vellmore\\tarnwick";
 
 // Finds a top-level window by its exact title, shows it and brings it to the front; 1 if
 // found (app/).

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 typedef char16_t WCHAR;
 typedef WCHAR* LPWSTR;
@@ -122,6 +124,10 @@ WCHAR Cp1252ToWide(unsigned char b);
 // excluded).
 size_t NarrowUtf8(char* dst, size_t cap, LPCWSTR src);
 size_t WidenUtf8(WCHAR* dst, size_t cap, const char* src);
+// The same conversion into a string of its own: up to the terminator (null gives ""), or
+// every unit of a view, a NUL among them kept as a NUL byte.
+std::string NarrowUtf8(LPCWSTR src);
+std::string NarrowUtf8(std::u16string_view src);
 
 // wcstok: fields are maximal runs of characters not in delims; leading and repeated
 // separators are skipped, so there are no empty fields. Pass s the first time and null

@@ -83,11 +83,12 @@ size_t WidenHs(WCHAR* dst, size_t cap, const char* src) {
     return n;
 }
 
-// Reads one code point from UTF-16, replacing an unpaired surrogate with U+FFFD.
-static char32_t NextUtf16(LPCWSTR& s) {
+// Reads one code point from UTF-16 that ends at end, or at its terminator when end is null,
+// replacing an unpaired surrogate with U+FFFD.
+static char32_t NextUtf16(LPCWSTR& s, LPCWSTR end) {
     char32_t c = *s++;
     if (c >= 0xD800 && c <= 0xDBFF) {
-        if (*s >= 0xDC00 && *s <= 0xDFFF)
+        if (s != end && *s >= 0xDC00 && *s <= 0xDFFF)
             return 0x10000 + ((c - 0xD800) << 10) + (*s++ - 0xDC00);
         return 0xFFFD;
     }
@@ -127,7 +128,7 @@ size_t NarrowUtf8(char* dst, size_t cap, LPCWSTR src) {
     if (src) {
         while (*src) {
             char buf[4];
-            int len = EncodeUtf8(NextUtf16(src), buf);
+            int len = EncodeUtf8(NextUtf16(src, nullptr), buf);
             if (!measure && n + len + 1 > cap)
                 break; // never cut a character in half
             if (!measure)
@@ -138,6 +139,21 @@ size_t NarrowUtf8(char* dst, size_t cap, LPCWSTR src) {
     if (!measure)
         dst[n] = 0;
     return n;
+}
+
+std::string NarrowUtf8(LPCWSTR src) {
+    return src ? NarrowUtf8(std::u16string_view(src)) : std::string();
+}
+
+std::string NarrowUtf8(std::u16string_view src) {
+    std::string out;
+    out.reserve(src.size());
+    LPCWSTR s = src.data(), end = s + src.size();
+    while (s != end) {
+        char buf[4];
+        out.append(buf, size_t(EncodeUtf8(NextUtf16(s, end), buf)));
+    }
+    return out;
 }
 
 // Reads one code point from UTF-8; a malformed or overlong sequence yields U+FFFD and

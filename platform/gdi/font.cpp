@@ -11,26 +11,6 @@
 namespace tw::gdi {
 namespace {
 
-std::string Utf8(LPCWSTR s) {
-    std::string out;
-    for (; s && *s; s++) {
-        char32_t c = *s;
-        if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD; // faces are named in the basic plane
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
@@ -167,7 +147,7 @@ FontFace* ResolveFont(int height, int weight, bool italic, bool underline, bool 
                       LPCWSTR face) {
     EnsureTtf();
     bool bold = weight >= 600;
-    std::string family = FreeFamily(Utf8(face));
+    std::string family = FreeFamily(NarrowUtf8(face));
     FileMatch m = MatchFile(family, bold, italic);
     if (m.file.empty())
         m = MatchFile("sans-serif", bold, italic);

@@ -9,6 +9,9 @@ struct RECT {
 };
 typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
+// The part two rectangles share; when they share nothing, an empty rectangle (right no less
+// than left, bottom no less than top) rather than an inverted one.
+RECT Intersect(const RECT& a, const RECT& b);
 struct POINT {
     LONG x, y;
 };

@@ -162,18 +162,9 @@ Surface* TargetOf(DC* dc) {
         return dc->st.bitmap ? dc->st.bitmap->surface : nullptr;
     return dc->surface;
 }
+// r within the context's clip; without one, r itself, made empty rather than inverted.
 RECT ClipToContext(DC* dc, RECT r) {
-    if (dc->st.clipped) {
-        r.left = std::max(r.left, dc->st.clip.left);
-        r.top = std::max(r.top, dc->st.clip.top);
-        r.right = std::min(r.right, dc->st.clip.right);
-        r.bottom = std::min(r.bottom, dc->st.clip.bottom);
-    }
-    if (r.right < r.left)
-        r.right = r.left;
-    if (r.bottom < r.top)
-        r.bottom = r.top;
-    return r;
+    return Intersect(r, dc->st.clipped ? dc->st.clip : r);
 }
 RECT DeviceClip(DC* dc) {
     Surface* s = TargetOf(dc);
@@ -206,6 +197,16 @@ void PutPixelDevice(DC* dc, const RECT& clip, int x, int y, COLORREF color) {
 } // namespace tw::gdi
 
 using namespace tw::gdi;
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    return r;
+}
 
 // ---- Surfaces ------------------------------------------------------------------------
 

@@ -115,16 +115,6 @@ void Ellipsize(FontFace* f, Line& l, int width) {
         l.underline = -1;
 }
 
-RECT Intersect(RECT a, RECT b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right < r.left)
-        r.right = r.left;
-    if (r.bottom < r.top)
-        r.bottom = r.top;
-    return r;
-}
-
 void BlendGlyph(DC* dc, const Glyph& g, int x, int y, const RECT& clip, uint32_t color) {
     Surface* s = TargetOf(dc);
     uint32_t* pixels = SurfacePixels(s);

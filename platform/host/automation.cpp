@@ -30,12 +30,6 @@ struct BadRequest {
     std::string text;
 };
 
-std::string Utf8(const std::u16string& s) {
-    std::vector<char> buf(s.size() * 3 + 1);
-    NarrowUtf8(buf.data(), buf.size(), s.c_str());
-    return std::string(buf.data());
-}
-
 std::u16string Utf16(const std::string& s) {
     std::vector<WCHAR> buf(s.size() + 1);
     WidenUtf8(buf.data(), buf.size(), s.c_str());
@@ -137,7 +131,7 @@ std::string Kind(HWND h) {
         return "combobox";
     if (n == u"SYSMONTHCAL32")
         return "monthcal";
-    std::string s = Utf8(name);
+    std::string s = NarrowUtf8(name);
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -168,10 +162,12 @@ std::u16string ItemText(HWND lv, int row, int col) {
 }
 
 json DescribeControl(HWND c) {
-    json j{
-        {"id", ControlId(c)},       {"class", Kind(c)},
-        {"text", Utf8(Text(c))},    {"visible", (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) != 0},
-        {"focus", GetFocus() == c}, {"rect", Rect(c)}};
+    json j{{"id", ControlId(c)},
+           {"class", Kind(c)},
+           {"text", NarrowUtf8(Text(c))},
+           {"visible", (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) != 0},
+           {"focus", GetFocus() == c},
+           {"rect", Rect(c)}};
     std::string kind = j["class"];
     if (kind == "listview") {
         int cols = int(SendMessageW(c, LVM_GETCOLUMNCOUNT_TW, 0, 0));
@@ -184,7 +180,7 @@ json DescribeControl(HWND c) {
             col.cchTextMax = 256;
             SendMessageW(c, LVM_GETCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&col));
             buf[255] = 0;
-            captions.push_back(Utf8(buf));
+            captions.push_back(NarrowUtf8(buf));
         }
         j["columns"] = captions;
         j["rows"] = SendMessageW(c, LVM_GETITEMCOUNT, 0, 0);
@@ -200,7 +196,7 @@ json DescribeControl(HWND c) {
             std::vector<WCHAR> buf(size_t(std::max(len, 0)) + 1);
             SendMessageW(c, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf.data()));
             buf.back() = 0;
-            items.push_back(Utf8(buf.data()));
+            items.push_back(NarrowUtf8(buf.data()));
         }
         j["items"] = items;
         j["selected"] = SendMessageW(c, CB_GETCURSEL, 0, 0);
@@ -215,7 +211,7 @@ json DescribeControl(HWND c) {
             it.cchTextMax = 256;
             SendMessageW(c, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&it));
             buf[255] = 0;
-            items.push_back(Utf8(buf));
+            items.push_back(NarrowUtf8(buf));
         }
         j["items"] = items;
         j["selected"] = SendMessageW(c, TCM_GETCURSEL, 0, 0);
@@ -380,7 +376,7 @@ json ServeWindows(const json&, Deferral&) {
     json list = json::array();
     for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
         list.push_back(json{{"hwnd", reinterpret_cast<uintptr_t>(h)},
-                            {"title", Utf8(Text(h))},
+                            {"title", NarrowUtf8(Text(h))},
                             {"visible", (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0},
                             {"foreground", GetForegroundWindow() == h},
                             {"rect", Rect(h)}});
@@ -421,7 +417,7 @@ json ServeCells(const json& req, Deferral&) {
     for (int r = 0; r < rows; ++r) {
         json row = json::array();
         for (int k = 0; k < cols; ++k)
-            row.push_back(Utf8(ItemText(c, r, k)));
+            row.push_back(NarrowUtf8(ItemText(c, r, k)));
         list.push_back(row);
     }
     return json{{"rows", list}};

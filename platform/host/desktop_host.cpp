@@ -96,7 +96,7 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
             window.Present(SurfacePixels(screen), SurfaceWidth(screen), SurfaceHeight(screen));
     }
     void TitleChanged(LPCWSTR text) override {
-        title = text && *text ? Utf8(text) : "Tarnwick";
+        title = text && *text ? NarrowUtf8(text) : "Tarnwick";
         window.SetTitle(title);
     }
     void CursorChanged(BOOL wait) override {
@@ -153,7 +153,9 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
         Desktop* desk = nullptr;
         bool closed = false, tapped = false, onButton = false;
         int tapX = 0, tapY = 0;
-        static bool OnTopBarButton(int x, int y) { return y >= 0 && y < 26 && x >= 240 - 34; }
+        static bool OnTopBarButton(int x, int y) {
+            return y >= 0 && y < kTopBarH && x >= kScreenW - kTopBarButtonW;
+        }
         void StylusDown(int x, int y) override { onButton = OnTopBarButton(x, y); }
         void StylusMove(int, int) override {}
         void Key(unsigned, bool) override {}
@@ -292,7 +294,7 @@ bool OpenDesktop(int* exitCode) {
     }
     // The window is made now, hidden until the first paint: without a display there is
     // nothing to run on, and the program ends before it has shown or changed anything.
-    if (!d.window.Open(kScreenWidth, kScreenHeight, desktop::DesktopScale(), &error)) {
+    if (!d.window.Open(kScreenW, kScreenH, desktop::DesktopScale(), &error)) {
         std::fprintf(stderr, "tarnwick: cannot open the desktop window: %s\n", error.c_str());
         *exitCode = 1;
         return false;

@@ -38,9 +38,7 @@ nlohmann::json Ask(const std::string& socketPath, const nlohmann::json& request,
 HWND FindRemoteWindow(const std::string& socketPath, LPCWSTR title, int waitMs) {
     if (!title)
         return nullptr;
-    std::vector<char> utf8(WcsLen(title) * 3 + 1);
-    NarrowUtf8(utf8.data(), utf8.size(), title);
-    nlohmann::json reply = Ask(socketPath, {{"op", "find"}, {"title", utf8.data()}}, waitMs);
+    nlohmann::json reply = Ask(socketPath, {{"op", "find"}, {"title", NarrowUtf8(title)}}, waitMs);
     if (reply.is_discarded() || !reply.contains("hwnd") || !reply["hwnd"].is_number_unsigned())
         return nullptr;
     uint64_t handle = reply["hwnd"].get<uint64_t>();

@@ -128,15 +128,6 @@ long env_number(const char* name, long fallback) {
 
 // ---- Names, URLs and errors ----------------------------------------------------------
 
-std::string utf8(LPCWSTR s) {
-    if (!s)
-        return {};
-    size_t n = WcsLen(s) * 3 + 1;
-    std::string out(n, '\0');
-    out.resize(NarrowUtf8(out.data(), n, s));
-    return out;
-}
-
 bool is_hostname_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_';
@@ -387,7 +378,7 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR, LPCWSTR, DWORD
         return nullptr;
     }
     auto* s = new SessionHandle;
-    s->agent = utf8(agent);
+    s->agent = NarrowUtf8(agent);
     s->direct = accessType == INTERNET_OPEN_TYPE_DIRECT;
     s->connectMs = env_number("TARNWICK_CONNECT_TIMEOUT_MS", INTERNET_DEFAULT_CONNECT_TIMEOUT_MS);
     s->stallMs = env_number("TARNWICK_STALL_TIMEOUT_MS", INTERNET_DEFAULT_STALL_TIMEOUT_MS);
@@ -414,7 +405,7 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
         SetLastError(ERROR_INTERNET_INVALID_OPERATION);
         return nullptr;
     }
-    std::string host = url_host(utf8(serverName));
+    std::string host = url_host(NarrowUtf8(serverName));
     if (host.empty()) {
         SetLastError(ERROR_INTERNET_INVALID_URL);
         return nullptr;
@@ -437,7 +428,7 @@ HINTERNET HttpOpenRequestW(HINTERNET connect, LPCWSTR verb, LPCWSTR objectName, 
         return nullptr;
     }
     auto* c = static_cast<ConnectHandle*>(p);
-    std::string path = utf8(objectName);
+    std::string path = NarrowUtf8(objectName);
     if (path.empty())
         path.push_back('/'); // (not path = "/": GCC 12 misreads that as an overlapping copy)
     if (path.front() != '/') {
@@ -445,7 +436,7 @@ HINTERNET HttpOpenRequestW(HINTERNET connect, LPCWSTR verb, LPCWSTR objectName, 
         return nullptr;
     }
     auto* r = new RequestHandle;
-    r->verb = verb && *verb ? utf8(verb) : "GET";
+    r->verb = verb && *verb ? NarrowUtf8(verb) : "GET";
     r->url = "http://" + c->host + ":" + std::to_string(c->port) + url_path(path);
     r->flags = flags;
     return adopt(r, p);
@@ -498,8 +489,8 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
     if (headers) {
         // Extra headers, one a line, CRLF or LF between them.
         std::string all = headersLength == DWORD(-1)
-                              ? utf8(headers)
-                              : utf8(std::u16string(headers, headersLength).c_str());
+                              ? NarrowUtf8(headers)
+                              : NarrowUtf8(std::u16string(headers, headersLength).c_str());
         size_t start = 0;
         while (start < all.size()) {
             size_t end = all.find('\n', start);

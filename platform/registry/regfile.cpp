@@ -306,27 +306,9 @@ bool ValidKeyPath(const std::u16string& path) {
 
 // ---- Writing values ------------------------------------------------------------------
 
-// NarrowUtf8 stops at a NUL, and a comment line a person wrote may hold one: each run
-// between NULs is converted on its own, so the line is written back whole.
-std::string Utf8(const std::u16string& s) {
-    std::string out;
-    size_t start = 0;
-    for (;;) {
-        size_t end = s.find(u'\0', start);
-        std::u16string run = s.substr(start, end == std::u16string::npos ? end : end - start);
-        std::string narrow(NarrowUtf8(nullptr, 0, run.c_str()), '\0');
-        NarrowUtf8(narrow.data(), narrow.size() + 1, run.c_str());
-        out += narrow;
-        if (end == std::u16string::npos)
-            return out;
-        out.push_back('\0');
-        start = end + 1;
-    }
-}
-
 std::string Quote(const std::u16string& s) {
     std::string out = "\"";
-    for (char c : Utf8(s)) {
+    for (char c : NarrowUtf8(s)) {
         if (c == '\\' || c == '"')
             out.push_back('\\');
         out.push_back(c);
@@ -510,6 +492,8 @@ bool Parse(const std::string& bytes, Document* doc) {
     return true;
 }
 
+// Texts are converted whole (NarrowUtf8 of a string): a comment line a person wrote may
+// hold a NUL, and it is written back as it was.
 std::string Serialize(const Document& doc) {
     std::vector<const Key*> keys;
     for (const Key& k : doc.keys)
@@ -520,11 +504,11 @@ std::string Serialize(const Document& doc) {
     for (const Key* k : keys) {
         out += "\n";
         for (const std::u16string& c : k->comments)
-            out += Utf8(c) + "\n";
-        out += "[" + Utf8(k->path) + "]\n";
+            out += NarrowUtf8(c) + "\n";
+        out += "[" + NarrowUtf8(k->path) + "]\n";
         for (const Value& v : k->values) {
             for (const std::u16string& c : v.comments)
-                out += Utf8(c) + "\n";
+                out += NarrowUtf8(c) + "\n";
             std::string line = v.name.empty() ? "@=" : Quote(v.name) + "=";
             std::u16string text;
             if (WritableAsText(v, &text)) {
@@ -549,7 +533,7 @@ std::string Serialize(const Document& doc) {
     if (!doc.trailer.empty())
         out += "\n";
     for (const std::u16string& c : doc.trailer)
-        out += Utf8(c) + "\n";
+        out += NarrowUtf8(c) + "\n";
     out += "\n";
     return EncodeFile(out, doc.encoding, doc.crlf);
 }

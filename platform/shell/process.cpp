@@ -13,15 +13,6 @@ extern char** environ;
 
 namespace {
 
-std::string Narrow(LPCWSTR s) {
-    std::string out;
-    if (!s)
-        return out;
-    std::vector<char> buf(WcsLen(s) * 3 + 1);
-    NarrowUtf8(buf.data(), buf.size(), s);
-    return std::string(buf.data());
-}
-
 // Where the program's own files are installed: share/tarnwick beside the bin folder that
 // holds the running program (PREFIX/bin/tarnwick reads PREFIX/share/tarnwick). The data
 // directory is the user's and holds no help.
@@ -110,8 +101,8 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
     (void)startup;
     if (info)
         *info = PROCESS_INFORMATION{};
-    std::string app = Narrow(application);
-    std::string cmd = Narrow(commandLine);
+    std::string app = NarrowUtf8(application);
+    std::string cmd = NarrowUtf8(commandLine);
     std::vector<std::string> args;
     std::string failure; // the line on stderr when the help viewer fails
     if (IsHelpViewer(app)) {

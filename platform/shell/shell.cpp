@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int kScreenW = 240;
-constexpr int kScreenH = 320;
-constexpr int kTopBarH = 26;
-constexpr int kBarH = 26;
-constexpr int kWorkH = kScreenH - kTopBarH - kBarH;
 constexpr int kButtonPad = 10;
 
 struct BarButton {
@@ -306,14 +301,15 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
             LoadStringW(info->hInstRes, src.captionId, caption, 128);
             BarButton b{src.command, src.style, src.popupIndex, caption, RECT{}};
             int w = CaptionWidth(b.caption) + 2 * kButtonPad;
-            b.rect = RECT{x, 1, x + w, kBarH};
+            b.rect = RECT{x, 1, x + w, kCommandBarH};
             x += w;
             bar.buttons.push_back(b);
         }
     }
     DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
-    HWND hwnd = CreateWindowExW(WS_EX_NOACTIVATE, u"CommandBar", u"", style, 0, kScreenH - kBarH,
-                                kScreenW, kBarH, bar.owner, nullptr, info->hInstRes, nullptr);
+    HWND hwnd =
+        CreateWindowExW(WS_EX_NOACTIVATE, u"CommandBar", u"", style, 0, kScreenH - kCommandBarH,
+                        kScreenW, kCommandBarH, bar.owner, nullptr, info->hInstRes, nullptr);
     if (!hwnd) {
         if (bar.menu)
             DestroyMenu(bar.menu);

@@ -34,7 +34,7 @@ void DrawDecorations() {
         RECT tr{8, 0, kScreenW - 64, kTopBarH};
         DrawTextW(dc, fg->text.c_str(), -1, &tr,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        RECT br{kScreenW - 34, 0, kScreenW, kTopBarH};
+        RECT br{kScreenW - kTopBarButtonW, 0, kScreenW, kTopBarH};
         if (fg->doneButton) {
             // "ok" in a rounded white outline.
             RECT box{kScreenW - 31, 4, kScreenW - 5, kTopBarH - 4};

@@ -9,9 +9,6 @@ static LPARAM ClientPoint(HWND hwnd, int x, int y) {
     return MAKELPARAM(WORD(SHORT(p.x)), WORD(SHORT(p.y)));
 }
 
-// The top bar's button lies at its right end.
-constexpr int kTopBarButtonW = 34;
-
 bool TakesInput(HWND hwnd) {
     Window* w = Peek(hwnd);
     while (w) {

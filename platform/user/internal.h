@@ -14,14 +14,9 @@
 
 namespace tw_user {
 
-// Screen geometry of the handheld.
-constexpr int kScreenW = 240;
-constexpr int kScreenH = 320;
-constexpr int kTopBarH = 26;
-constexpr int kCommandBarH = 26;
-constexpr int kWorkTop = kTopBarH;                         // work area top
-constexpr int kWorkH = kScreenH - kTopBarH - kCommandBarH; // 268
-constexpr int kCommandBarTop = kScreenH - kCommandBarH;    // 294
+// Screen geometry of the handheld (the sizes are in user.h).
+constexpr int kWorkTop = kTopBarH;                      // work area top
+constexpr int kCommandBarTop = kScreenH - kCommandBarH; // 294
 
 // Dialog units. Across, the handheld's own: its dialog font ("MS Sans Serif" 8, drawn as
 // Tahoma 8 at 96 dpi) has an average character width of 6 px, so 4 units are 6 px (a
@@ -208,7 +203,6 @@ bool EffectivelyVisible(const WindowPtr& w); // it and every ancestor (and owner
 RECT VisibleScreenRect(const WindowPtr& w);  // the part not clipped by ancestors
 HWND TopLevelOf(HWND hwnd);
 bool IsTopLevel(const WindowPtr& w);
-RECT Intersect(const RECT& a, const RECT& b);
 bool IsEmpty(const RECT& r);
 RECT Union(const RECT& a, const RECT& b);
 bool Contains(const RECT& r, int x, int y);

@@ -513,8 +513,14 @@ HCURSOR GetCursor();
 
 // ---- The desktop's seams (the layer's own) -------------------------------------------
 // The screen is 240 x 320: a 26 px top bar with the foreground window's title and its X
-// (or "ok"), the work area, a 26 px command bar at the bottom. Windows are drawn onto one
-// screen surface; after every paint round the host presents it.
+// (or "ok") at the right end, the work area, a 26 px command bar at the bottom. Windows are
+// drawn onto one screen surface; after every paint round the host presents it.
+constexpr int kScreenW = 240;
+constexpr int kScreenH = 320;
+constexpr int kTopBarH = 26;
+constexpr int kTopBarButtonW = 34; // the X or "ok"
+constexpr int kCommandBarH = 26;
+constexpr int kWorkH = kScreenH - kTopBarH - kCommandBarH; // 268
 Surface* ScreenSurface();
 
 // The desktop host plugs in here. Every call comes on the UI thread.

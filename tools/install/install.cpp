@@ -10,6 +10,7 @@
 // key are never touched, and running it again changes nothing.
 #include "platform/registry/registry.h"
 #include "res/version.h"
+#include "shared/shared.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -273,8 +274,8 @@ int main(int argc, char** argv) {
 
     HKEY key;
     DWORD disposition;
-    LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Vellmore\\tarnwick", 0, nullptr, 0,
-                                 0, nullptr, &key, &disposition);
+    LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, nullptr, 0, 0, nullptr, &key,
+                                 &disposition);
     if (error != ERROR_SUCCESS)
         return Fail(Explain(error));
     error = SetText(key, u"Install", install);

@@ -143,17 +143,11 @@ struct ComboBox {
         GetWindowRect(hwnd, &w);
         listRows = ListRows();
         int h = listRows * itemH + 2;
-        int screenH = GetSystemMetrics(SM_CYSCREEN);
-        if (screenH <= 0)
-            screenH = 320;
-        int screenW = GetSystemMetrics(SM_CXSCREEN);
-        if (screenW <= 0)
-            screenW = 240;
-        int width = std::min(screenW, std::max(int(w.right - w.left), ListWidthForItems()));
-        w.left = std::max(0, std::min(int(w.left), screenW - width));
+        int width = std::min(kScreenW, std::max(int(w.right - w.left), ListWidthForItems()));
+        w.left = std::max(0, std::min(int(w.left), kScreenW - width));
         w.right = w.left + width;
         RECT r{w.left, w.bottom, w.right, w.bottom + h};
-        if (r.bottom > screenH && w.top - h >= 0)
+        if (r.bottom > kScreenH && w.top - h >= 0)
             r = RECT{w.left, w.top - h, w.right, w.top};
         return r;
     }

@@ -84,6 +84,21 @@ TEST(Utf8, RoundTripsAndReplacesBrokenInput) {
     EXPECT_EQ(WidenUtf8(wide, 2, "\xf0\x9f\x8f\x92"), 0u);
 }
 
+TEST(Utf8, StringFormsStopAtTheTerminatorOrKeepTheViewWhole) {
+    EXPECT_EQ(NarrowUtf8(static_cast<LPCWSTR>(nullptr)), "");
+    EXPECT_EQ(NarrowUtf8(u"Montr\u00e9al \U0001F3D2"), "Montr\xc3\xa9"
+                                                       "al \xf0\x9f\x8f\x92");
+    // A view is converted whole: its NULs stay, and a surrogate cut off by one is replaced.
+    const WCHAR units[] = {u'a', 0, 0xD83C, 0, 0xD83C, 0xDFD2, u'b'};
+    std::u16string_view view(units, 7);
+    EXPECT_EQ(NarrowUtf8(view), std::string("a\0\xef\xbf\xbd\0\xf0\x9f\x8f\x92"
+                                            "b",
+                                            11));
+    EXPECT_EQ(NarrowUtf8(units), "a");
+    // A high surrogate that ends the view is not paired with what lies beyond it.
+    EXPECT_EQ(NarrowUtf8(std::u16string_view(units + 4, 1)), "\xef\xbf\xbd");
+}
+
 std::vector<std::u16string> Fields(std::u16string text, LPCWSTR delims) {
     std::vector<std::u16string> out;
     WCHAR* ctx = nullptr;
