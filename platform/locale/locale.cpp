@@ -11,31 +11,43 @@ void GetLocalTime(SYSTEMTIME* st) {
         CurrentClock()->LocalTime(st);
 }
 
-namespace {
-
-bool IsLeap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int DaysInMonth(int y, int m) {
+int DaysInMonth(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-// Days from 1 January of year 1 (proleptic Gregorian) to the given date; m is 1 to 12.
-long DayNumber(int y, int m, int d) {
-    static const int daysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    long yy = y - 1;
-    long n = yy * 365 + yy / 4 - yy / 100 + yy / 400 + daysBefore[m - 1];
-    if (m > 2 && IsLeap(y))
-        ++n;
-    return n + d - 1;
+// Counted in eras of 400 years (146097 days), each from 1 March, so that the leap day
+// ends the year; 719468 days lie between 1 March of year 0 and 1 January 1970.
+long DaysFromCivil(int year, int month, int day) {
+    long y = year - (month <= 2 ? 1 : 0);
+    long era = (y >= 0 ? y : y - 399) / 400;
+    long yoe = y - era * 400;                                            // 0 to 399
+    long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1; // from 1 March
+    long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                    // 0 to 146096
+    return era * 146097 + doe - 719468;
 }
 
-// 0 is Sunday.
-int DayOfWeek(int y, int m, int d) {
-    return (int)((DayNumber(y, m, d) + 1) % 7);
+void CivilFromDays(long days, int* year, int* month, int* day) {
+    long z = days + 719468;
+    long era = (z >= 0 ? z : z - 146096) / 146097;
+    long doe = z - era * 146097;
+    long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long mp = (5 * doy + 2) / 153;
+    *day = int(doy - (153 * mp + 2) / 5 + 1);
+    *month = int(mp < 10 ? mp + 3 : mp - 9);
+    *year = int(yoe + era * 400 + (*month <= 2 ? 1 : 0));
 }
+
+int WeekdayOfDays(long days) {
+    return int((days % 7 + 11) % 7); // 1 January 1970 was a Thursday
+}
+
+namespace {
 
 bool ValidDate(const SYSTEMTIME& t) {
     return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 &&
@@ -240,7 +252,8 @@ int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture, L
                 if (count <= 2) {
                     text.Number(t.wDay, count);
                 } else {
-                    const char* name = kDayNames[DayOfWeek(t.wYear, t.wMonth, t.wDay)];
+                    const char* name =
+                        kDayNames[WeekdayOfDays(DaysFromCivil(t.wYear, t.wMonth, t.wDay))];
                     text.Ascii(name, count == 3 ? 3 : std::char_traits<char>::length(name));
                 }
                 break;
@@ -315,7 +328,7 @@ int GetTimeFormatW(LCID, DWORD flags, const SYSTEMTIME* time, LPCWSTR picture, L
 // OLE automation dates count days from 30 December 1899; the fraction is the time of day,
 // and for days before that date the fraction counts away from zero as well (-1.25 is
 // 29 December 1899, 06:00).
-static const long kOleEpoch = DayNumber(1899, 12, 30);
+static const long kOleEpoch = DaysFromCivil(1899, 12, 30);
 
 INT SystemTimeToVariantTime(const SYSTEMTIME* st, double* out) {
     if (!st || !out)
@@ -324,7 +337,7 @@ INT SystemTimeToVariantTime(const SYSTEMTIME* st, double* out) {
     if (t.wYear < 100 || t.wYear > 9999 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
         t.wDay > DaysInMonth(t.wYear, t.wMonth) || !ValidTime(t))
         return FALSE;
-    double day = (double)(DayNumber(t.wYear, t.wMonth, t.wDay) - kOleEpoch);
+    double day = (double)(DaysFromCivil(t.wYear, t.wMonth, t.wDay) - kOleEpoch);
     double fraction = (t.wHour * 3600.0 + t.wMinute * 60.0 + t.wSecond) / 86400.0;
     *out = day < 0 ? day - fraction : day + fraction;
     return TRUE;
@@ -332,8 +345,8 @@ INT SystemTimeToVariantTime(const SYSTEMTIME* st, double* out) {
 
 INT VariantTimeToSystemTime(double vt, SYSTEMTIME* out) {
     // 1 January 100 to the last second of 31 December 9999.
-    const double kMin = (double)(DayNumber(100, 1, 1) - kOleEpoch);
-    const double kMax = (double)(DayNumber(9999, 12, 31) - kOleEpoch) + 1.0;
+    const double kMin = (double)(DaysFromCivil(100, 1, 1) - kOleEpoch);
+    const double kMax = (double)(DaysFromCivil(9999, 12, 31) - kOleEpoch) + 1.0;
     if (!out || std::isnan(vt) || vt <= kMin - 1.0 || vt >= kMax)
         return FALSE;
     double whole = std::trunc(vt);
@@ -345,21 +358,14 @@ INT VariantTimeToSystemTime(double vt, SYSTEMTIME* out) {
         day += vt < 0 ? -1 : 1;
     }
     long n = day + kOleEpoch;
-    if (n < DayNumber(100, 1, 1) || n > DayNumber(9999, 12, 31))
+    if (n < DaysFromCivil(100, 1, 1) || n > DaysFromCivil(9999, 12, 31))
         return FALSE;
-    // Civil date from the day number.
-    int y = (int)(n / 365.2425) + 1;
-    while (DayNumber(y, 1, 1) > n)
-        --y;
-    while (DayNumber(y + 1, 1, 1) <= n)
-        ++y;
-    int m = 1;
-    while (m < 12 && DayNumber(y, m + 1, 1) <= n)
-        ++m;
+    int y, m, d;
+    CivilFromDays(n, &y, &m, &d);
     out->wYear = (WORD)y;
     out->wMonth = (WORD)m;
-    out->wDay = (WORD)(n - DayNumber(y, m, 1) + 1);
-    out->wDayOfWeek = (WORD)((n + 1) % 7);
+    out->wDay = (WORD)d;
+    out->wDayOfWeek = (WORD)WeekdayOfDays(n);
     out->wHour = (WORD)(seconds / 3600);
     out->wMinute = (WORD)(seconds / 60 % 60);
     out->wSecond = (WORD)(seconds % 60);

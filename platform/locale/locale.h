@@ -18,6 +18,17 @@ typedef DWORD LCID;
 // The local date and time of the current clock (see base's Clock).
 void GetLocalTime(SYSTEMTIME* st);
 
+// Counting days, on the Gregorian calendar carried back before its start. month is 1 to 12.
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+// Days from 1 January 1970 to the date (negative before it); a day past the month's end
+// counts on into the next.
+long DaysFromCivil(int year, int month, int day);
+// The date of a day counted as DaysFromCivil counts.
+void CivilFromDays(long days, int* year, int* month, int* day);
+// The weekday of a day counted so, 0 for Sunday.
+int WeekdayOfDays(long days);
+
 // Pictures: d dd M MM yy yyyy for dates; h hh H HH m mm s ss t tt for times; text in
 // single quotes is copied; other characters are copied as they are. A date that does not
 // exist, or a time outside 00:00:00 to 23:59:59, fails (result 0, ERROR_INVALID_PARAMETER).

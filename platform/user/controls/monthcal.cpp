@@ -29,43 +29,12 @@ struct Date {
     bool operator==(const Date& o) const { return y == o.y && m == o.m && d == o.d; }
 };
 
-bool IsLeap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-int DaysIn(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
-}
-// Days since 1 January 1970 of a proleptic Gregorian date.
-long DayNumber(const Date& dt) {
-    int y = dt.y - (dt.m <= 2 ? 1 : 0);
-    long era = (y >= 0 ? y : y - 399) / 400;
-    long yoe = y - era * 400;
-    long doy = (153 * (dt.m + (dt.m > 2 ? -3 : 9)) + 2) / 5 + dt.d - 1;
-    long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
 int WeekDay(const Date& dt) { // 0 Sunday
-    long n = DayNumber(dt);
-    return int((n % 7 + 11) % 7); // 1 January 1970 was a Thursday
+    return WeekdayOfDays(DaysFromCivil(dt.y, dt.m, dt.d));
 }
 Date AddDays(const Date& dt, int days) {
-    Date r = dt;
-    r.d += days;
-    while (r.d < 1) {
-        if (--r.m < 1) {
-            r.m = 12;
-            r.y--;
-        }
-        r.d += DaysIn(r.y, r.m);
-    }
-    while (r.d > DaysIn(r.y, r.m)) {
-        r.d -= DaysIn(r.y, r.m);
-        if (++r.m > 12) {
-            r.m = 1;
-            r.y++;
-        }
-    }
+    Date r;
+    CivilFromDays(DaysFromCivil(dt.y, dt.m, dt.d) + days, &r.y, &r.m, &r.d);
     return r;
 }
 
@@ -73,7 +42,7 @@ constexpr int kMinYear = 1753, kMaxYear = 9998;
 
 bool Valid(const SYSTEMTIME& st) {
     return st.wYear >= kMinYear && st.wYear <= kMaxYear && st.wMonth >= 1 && st.wMonth <= 12 &&
-           st.wDay >= 1 && st.wDay <= DaysIn(st.wYear, st.wMonth);
+           st.wDay >= 1 && st.wDay <= DaysInMonth(st.wYear, st.wMonth);
 }
 SYSTEMTIME ToSystemTime(const Date& dt) {
     SYSTEMTIME st{};
@@ -211,7 +180,7 @@ struct MonthCal {
             return;
         shownY = y;
         shownM = m;
-        sel = Date{y, m, std::min(sel.d, DaysIn(y, m))};
+        sel = Date{y, m, std::min(sel.d, DaysInMonth(y, m))};
         Invalidate();
         NotifySel(MCN_SELCHANGE);
     }
@@ -418,7 +387,7 @@ struct MonthCal {
             case VK_PRIOR: Shift(ctrl ? -12 : -1); return true;
             case VK_NEXT: Shift(ctrl ? 12 : 1); return true;
             case VK_HOME: Choose(Date{shownY, shownM, 1}); return true;
-            case VK_END: Choose(Date{shownY, shownM, DaysIn(shownY, shownM)}); return true;
+            case VK_END: Choose(Date{shownY, shownM, DaysInMonth(shownY, shownM)}); return true;
             case VK_RETURN:
             case VK_SPACE: NotifySel(MCN_SELECT); return true;
             default: return false;
@@ -452,7 +421,7 @@ struct MonthCal {
     }
 
     BOOL DayRect(int day, RECT* out) const {
-        if (!out || day < 1 || day > DaysIn(shownY, shownM))
+        if (!out || day < 1 || day > DaysInMonth(shownY, shownM))
             return FALSE;
         Geometry g = Layout();
         int index = WeekDay(Date{shownY, shownM, 1}) + day - 1;

@@ -155,6 +155,31 @@ TEST(VariantTime, OutOfRangeFails) {
     EXPECT_FALSE(VariantTimeToSystemTime(std::nan(""), &t));
 }
 
+// The day count that the calendars and the date pictures share, on both sides of 1970 (the
+// weekday of a negative count must not come out negative).
+TEST(DayCount, KnownDaysBothWaysAndWeekdays) {
+    struct Case {
+        int y, m, d;
+        long days;
+        int weekday;
+    } cases[] = {
+        {1970, 1, 1, 0, 4},         {1969, 12, 31, -1, 3},   {2000, 2, 29, 11016, 2},
+        {2000, 3, 1, 11017, 3},     {2004, 1, 15, 12432, 4}, {1900, 3, 1, -25508, 4},
+        {1899, 12, 30, -25569, 6},  {100, 1, 1, -683003, 5}, {1, 1, 1, -719162, 1},
+        {9999, 12, 31, 2932896, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DaysFromCivil(c.y, c.m, c.d), c.days) << c.y << "-" << c.m << "-" << c.d;
+        int y = 0, m = 0, d = 0;
+        CivilFromDays(c.days, &y, &m, &d);
+        EXPECT_EQ(y * 10000 + m * 100 + d, c.y * 10000 + c.m * 100 + c.d) << c.days;
+        EXPECT_EQ(WeekdayOfDays(c.days), c.weekday) << c.days;
+    }
+    EXPECT_EQ(DaysInMonth(1900, 2), 28);
+    EXPECT_EQ(DaysInMonth(2000, 2), 29);
+    EXPECT_EQ(DaysInMonth(2004, 12), 31);
+}
+
 struct FixedClock : Clock {
     uint64_t NowMs() override { return 0; }
     void LocalTime(SYSTEMTIME* out) override { *out = Day(2004, 1, 10, 22, 30); }
