@@ -177,6 +177,21 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags);
 BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
                   LPVOID exclude, LPVOID reserved);
 
+// Puts bytes in the place of the file at path (the file system's own name) in one step, so
+// that a reader finds the old file or the new one whole, never a part of either: they are
+// written to a file beside it, which is then renamed over it. mode: the new file's
+// permissions, as they are (no umask). durable: the bytes and the new name are on the disk
+// when it returns; else the system writes them when it will. The file being written has no
+// name until it is whole where the file system allows that, so a writer killed halfway
+// leaves nothing; elsewhere it is "<path>.new-XXXXXX" (see RemoveStaleReplacements).
+// Returns 0, or the errno of the step that failed, when nothing is left behind;
+// *notStarted (if given) tells that no file could be made beside path at all.
+int ReplaceFileWhole(const std::string& path, std::string_view bytes, unsigned mode, bool durable,
+                     bool* notStarted = nullptr);
+// Removes the "<path>.new-XXXXXX" files that writers killed before their rename left. Only
+// when no other writer of path can be halfway (under the file's lock).
+void RemoveStaleReplacements(const std::string& path);
+
 // The argument-less run-time routine called before a roster load and at exit: hands
 // freed memory back to the system. Returns 0.
 int _heapmin();

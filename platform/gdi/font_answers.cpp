@@ -123,19 +123,13 @@ void Save(const Answers& a) {
     std::string dir = path.substr(0, path.rfind('/'));
     mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
     mkdir(dir.c_str(), 0700);
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return;
     std::string text = std::string(kHeader) + "\n" + a.stamp + "\n";
     for (const auto& [key, k] : a.byKey)
         text += key + "\t" + k.match.file + "\t" + std::to_string(k.match.index) + "\t" +
                 (k.match.bold ? "1" : "0") + "\t" + (k.match.italic ? "1" : "0") + "\t" +
                 k.fileStat + "\n";
-    bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0)
-        unlink(temp.c_str());
+    // Only a cache: readable by the user alone, and not worth waiting for the disk.
+    ReplaceFileWhole(path, text, 0600, false);
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -147,64 +146,15 @@ std::string DirName(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The new text is written to "<file>.new-XXXXXX" before it takes the file's place.
-const char kTempMark[] = ".new-";
-
-// Removes what a writer killed before its rename left behind. Only called under the
-// lock, when no other writer can be halfway.
-void RemoveStaleTemps(const std::string& path) {
-    std::string dir = DirName(path);
-    std::string prefix = BaseName(path) + kTempMark;
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-            unlinkat(dirfd(d), name.c_str(), 0);
-    }
-    closedir(d);
-}
-
 // Writes the text beside the file and renames it over the file, so a reader sees the
-// old file or the new one, never a part of either.
+// old file or the new one, never a part of either; the file keeps its permissions. What a
+// writer killed before its rename left behind goes first: only called under the lock, when
+// no other writer can be halfway.
 bool ReplaceFile(const std::string& path, const std::string& text) {
-    RemoveStaleTemps(path);
-    std::string tmpl = path + kTempMark + "XXXXXX";
-    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    RemoveStaleReplacements(path);
     struct stat st;
-    fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += (size_t)n;
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(tmpl.c_str());
-        return false;
-    }
-    int dirFd = open(DirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
+    unsigned mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    return ReplaceFileWhole(path, text, mode, true) == 0;
 }
 
 // A change to the file: the lock is held from reading it to replacing it, so changes of

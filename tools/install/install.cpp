@@ -140,41 +140,13 @@ bool ReadWhole(const std::string& path, std::string* bytes) {
 // disk, renamed over it. The user's file is either the old one or the whole new one.
 bool WriteAtomically(const std::string& dir, const std::string& name, const std::string& bytes,
                      std::string* error) {
-    std::string tmp = dir + "/." + name + ".new-XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = "cannot write in " + dir + ": " + strerror(errno);
-        return false;
-    }
-    fchmod(fd, 0644);
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += size_t(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    int err = errno;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(tmp.c_str(), (dir + "/" + name).c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
-        *error = "cannot write " + dir + "/" + name + ": " + strerror(err);
-        return false;
-    }
-    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
+    bool notStarted = false;
+    int err = ReplaceFileWhole(dir + "/" + name, bytes, 0644, true, &notStarted);
+    if (err == 0)
+        return true;
+    *error = (notStarted ? "cannot write in " + dir : "cannot write " + dir + "/" + name) + ": " +
+             strerror(err);
+    return false;
 }
 
 // Seeds the user's data directory from the bundle. The season file always follows the

@@ -1,8 +1,10 @@
 #include "platform/base/base.h"
 #include "tests/support/text.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -75,6 +77,62 @@ struct FixedClock : Clock {
     uint64_t NowMs() override { return ms; }
     void LocalTime(SYSTEMTIME* out) override { *out = SYSTEMTIME{2004, 1, 4, 1, 0, 0, 0, 0}; }
 };
+
+// A file replaced whole: the new bytes with the mode asked for (no umask), nothing left
+// beside it, the old file kept when the folder cannot take a new one.
+TEST(ReplaceFileWhole, NewBytesInOneStepAndNothingBeside) {
+    TempDir dir;
+    std::string path = dir.path + "/Standings.dat";
+    auto read = [&] {
+        std::string out;
+        FILE* f = fopen(path.c_str(), "rb");
+        if (!f)
+            return std::string("(none)");
+        char buf[64];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
+        fclose(f);
+        return out;
+    };
+    auto entries = [&] {
+        std::string names;
+        DIR* d = opendir(dir.path.c_str());
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names += name + "\n";
+        }
+        closedir(d);
+        return names;
+    };
+    struct Case {
+        const char* bytes;
+        unsigned mode;
+        bool durable;
+    } cases[] = {{"first\r\n", 0644, true}, {"", 0600, false}, {"third", 0640, true}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(ReplaceFileWhole(path, c.bytes, c.mode, c.durable), 0) << c.bytes;
+        EXPECT_EQ(read(), c.bytes);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(entries(), "Standings.dat\n");
+    }
+
+    bool notStarted = false;
+    EXPECT_EQ(ReplaceFileWhole(dir.path + "/none/Standings.dat", "x", 0644, true, &notStarted),
+              ENOENT);
+    EXPECT_TRUE(notStarted);
+    if (geteuid() != 0) { // a folder the user may not write to keeps what it holds
+        ASSERT_EQ(chmod(dir.path.c_str(), 0500), 0);
+        notStarted = false;
+        EXPECT_EQ(ReplaceFileWhole(path, "lost", 0644, true, &notStarted), EACCES);
+        EXPECT_TRUE(notStarted);
+        chmod(dir.path.c_str(), 0700);
+        EXPECT_EQ(read(), "third");
+    }
+}
 
 TEST(Clock, TestsReplaceAndRestoreIt) {
     FixedClock fixed;
