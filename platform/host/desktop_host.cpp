@@ -22,57 +22,22 @@
 
 namespace {
 
-constexpr int kScreenWidth = 240;
-constexpr int kScreenHeight = 320;
 constexpr int kIconSize = 64; // the window's icon: the desktop scales it for its task bar
 
-std::string Utf8(LPCWSTR text) {
-    if (!text)
-        return {};
-    std::vector<char> out(WcsLen(text) * 3 + 1);
-    NarrowUtf8(out.data(), out.size(), text);
-    return out.data();
-}
-
-bool IsDialog(HWND hwnd) {
-    WCHAR name[16] = {};
-    GetClassNameW(hwnd, name, 16);
-    return WcsCmp(name, u"Dialog") == 0;
-}
-
-// A message box is a dialog holding nothing but its text and its OK button.
-bool IsMessageBox(HWND hwnd) {
-    if (!IsDialog(hwnd))
-        return false;
-    int children = 0;
-    bool ok = false;
-    for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        ++children;
-        WCHAR text[8] = {};
-        GetWindowTextW(c, text, 8);
-        ok = ok || (GetDlgCtrlID(c) == IDOK && WcsCmp(text, u"OK") == 0);
-    }
-    return children == 2 && ok;
-}
-
-// The user quits: the first dialog the program opened (the oldest window, handles grow)
-// gets Cancel as if its Cancel had been picked, so the program's own clean-up runs and
-// ends its other dialogs; message boxes, which nothing else would end, are closed too.
+// The user quits: the program's main window gets Cancel as if its Cancel had been picked,
+// so the program's own clean-up runs and ends its other dialogs; message boxes, which
+// nothing else would end, are closed too.
 void QuitProgram() {
-    HWND first = nullptr;
+    HWND main = MainModalWindow();
     std::vector<HWND> boxes;
-    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
         if (IsMessageBox(w))
             boxes.push_back(w);
-        else if (IsDialog(w) &&
-                 (!first || reinterpret_cast<uintptr_t>(w) < reinterpret_cast<uintptr_t>(first)))
-            first = w;
-    }
     for (HWND box : boxes)
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-    if (first)
-        PostMessageW(first, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-    if (!first && boxes.empty())
+    if (main)
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    if (!main && boxes.empty())
         AbortModalLoops();
     WakeUiLoop();
 }

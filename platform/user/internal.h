@@ -230,8 +230,6 @@ void RemoveTimersOf(HWND hwnd);
 bool TranslateStylus(const QueueItem& item, MSG* msg);
 bool TranslateKey(const QueueItem& item, MSG* msg); // Key, Char and Wheel items
 bool IsKeyMessage(UINT msg);
-// The window whose end ends the program: the outermost running modal dialog.
-HWND MainModalWindow();
 // Focus on the first visible, enabled WS_TABSTOP control of a dialog (none: no focus).
 HWND FirstTabStop(HWND dialog);
 // F10, Alt alone or Alt+letter (0 for the first two) on a top-level window: opens its

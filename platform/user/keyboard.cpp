@@ -90,15 +90,6 @@ bool TranslateKey(const QueueItem& item, MSG* msg) {
     return true;
 }
 
-HWND MainModalWindow() {
-    for (HWND h : S().modalLoops) {
-        auto w = Get(h);
-        if (w && w->dlg && !w->dlg->messageBox)
-            return h;
-    }
-    return nullptr;
-}
-
 static std::vector<HWND> TabStops(HWND dialog) {
     std::vector<HWND> out;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -184,6 +175,15 @@ static void DefaultCommand(HWND dialog) {
 } // namespace tw_user
 
 using namespace tw_user;
+
+HWND MainModalWindow() {
+    for (HWND h : S().modalLoops) {
+        auto w = Get(h);
+        if (w && w->dlg && !w->dlg->messageBox)
+            return h;
+    }
+    return nullptr;
+}
 
 SHORT GetKeyState(int vk) {
     if (vk < 0 || vk > 0xFF)

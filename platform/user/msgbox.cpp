@@ -83,6 +83,11 @@ static INT_PTR MessageBoxDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 using namespace tw_user;
 
+BOOL IsMessageBox(HWND hwnd) {
+    Window* w = Peek(hwnd);
+    return w && w->dlg && w->dlg->messageBox;
+}
+
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     RegisterSystemClasses();
     SetUiThread();

@@ -586,6 +586,11 @@ void ResetWindowSystem();
 // Modal loops in progress end when this is set (a desktop shutting down); cleared by
 // ResetWindowSystem.
 void AbortModalLoops();
+// The program's main window, whose end ends the program: the outermost running modal dialog
+// that is not a message box. Null before the program's first dialog runs.
+HWND MainModalWindow();
+// Whether the window is a box that MessageBoxW opened.
+BOOL IsMessageBox(HWND hwnd);
 
 // Windows of another process (the desktop socket): handles with this bit are answered by
 // the hooks. FindWindowW asks them when no window of this process has the title.
