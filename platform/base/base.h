@@ -124,10 +124,11 @@ WCHAR Cp1252ToWide(unsigned char b);
 // excluded).
 size_t NarrowUtf8(char* dst, size_t cap, LPCWSTR src);
 size_t WidenUtf8(WCHAR* dst, size_t cap, const char* src);
-// The same conversion into a string of its own: up to the terminator (null gives ""), or
-// every unit of a view, a NUL among them kept as a NUL byte.
+// The same conversions into a string of their own: up to the terminator (null gives ""),
+// or every unit of a view, a NUL among them kept as a NUL byte.
 std::string NarrowUtf8(LPCWSTR src);
 std::string NarrowUtf8(std::u16string_view src);
+std::u16string WidenUtf8(const char* src);
 
 // wcstok: fields are maximal runs of characters not in delims; leading and repeated
 // separators are skipped, so there are no empty fields. Pass s the first time and null

@@ -218,6 +218,12 @@ size_t WidenUtf8(WCHAR* dst, size_t cap, const char* src) {
     return n;
 }
 
+std::u16string WidenUtf8(const char* src) {
+    std::u16string out(WidenUtf8(nullptr, 0, src), u'\0');
+    WidenUtf8(out.data(), out.size() + 1, src);
+    return out;
+}
+
 static bool IsDelim(WCHAR c, LPCWSTR delims) {
     for (; *delims; ++delims)
         if (*delims == c)

@@ -30,12 +30,6 @@ struct BadRequest {
     std::string text;
 };
 
-std::u16string Utf16(const std::string& s) {
-    std::vector<WCHAR> buf(s.size() + 1);
-    WidenUtf8(buf.data(), buf.size(), s.c_str());
-    return std::u16string(buf.data());
-}
-
 std::string Dump(const json& j) {
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -84,7 +78,7 @@ HWND WindowField(const json& req) {
         return h;
     }
     if (v.is_string()) {
-        std::u16string title = Utf16(v.get<std::string>());
+        std::u16string title = WidenUtf8(v.get<std::string>().c_str());
         // The topmost top-level window with that title, of this desktop.
         for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
             WCHAR buf[512];
@@ -384,7 +378,7 @@ json ServeWindows(const json&, Deferral&) {
 }
 
 json ServeFind(const json& req, Deferral&) {
-    std::u16string title = Utf16(StringField(req, "title"));
+    std::u16string title = WidenUtf8(StringField(req, "title").c_str());
     for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
         if (Text(h) == title)
             return json{{"hwnd", reinterpret_cast<uintptr_t>(h)}};
@@ -450,7 +444,7 @@ json ServeKey(const json& req, Deferral&) {
 }
 
 json ServeText(const json& req, Deferral&) {
-    TextInput(Utf16(StringField(req, "text")).c_str());
+    TextInput(WidenUtf8(StringField(req, "text").c_str()).c_str());
     return json::object();
 }
 

@@ -144,11 +144,7 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
     void StylusMove(int x, int y) override { ::StylusMove(x, y); }
     void StylusUp(int x, int y) override { ::StylusUp(x, y); }
     void Key(unsigned vk, bool down) override { KeyInput(vk, down ? TRUE : FALSE); }
-    void Text(const char* utf8) override {
-        std::vector<WCHAR> text(std::strlen(utf8) + 1);
-        WidenUtf8(text.data(), text.size(), utf8);
-        TextInput(text.data());
-    }
+    void Text(const char* utf8) override { TextInput(WidenUtf8(utf8).c_str()); }
     void Wheel(int x, int y, int notches) override { WheelInput(x, y, notches); }
     void CloseRequested() override { Quit(); }
     void Exposed() override { Present(lastScreen); }

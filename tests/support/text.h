@@ -6,7 +6,5 @@
 #include <string>
 
 inline std::u16string Wide(const std::string& s) {
-    std::u16string w(WidenUtf8(nullptr, 0, s.c_str()), u'\0');
-    WidenUtf8(w.data(), w.size() + 1, s.c_str());
-    return w;
+    return WidenUtf8(s.c_str());
 }

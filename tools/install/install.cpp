@@ -50,12 +50,6 @@ const char kHelp[] =
     "server as Server. Your settings there (team, time zone) are kept, and running it again\n"
     "changes nothing.\n";
 
-std::u16string Wide(const std::string& s) {
-    std::u16string w(WidenUtf8(nullptr, 0, s.c_str()), u'\0');
-    WidenUtf8(w.data(), w.size() + 1, s.c_str());
-    return w;
-}
-
 std::string RegistryFile() {
     std::string path(RegistryFilePath(nullptr, 0), '\0');
     RegistryFilePath(path.data(), path.size() + 1);
@@ -232,7 +226,7 @@ int main(int argc, char** argv) {
     std::string data = std::filesystem::path(UserDataDirectory()).lexically_normal().string();
     while (data.size() > 1 && data.back() == '/')
         data.pop_back();
-    std::u16string install = Wide(data);
+    std::u16string install = WidenUtf8(data.c_str());
     // The program appends "\Standings.dat" (14 characters) to the directory in a path of
     // 259 characters.
     if (install.size() + 14 > MAX_PATH - 1)
@@ -252,7 +246,7 @@ int main(int argc, char** argv) {
         return Fail(Explain(error));
     error = SetText(key, u"Install", install);
     if (error == ERROR_SUCCESS && haveServer)
-        error = SetText(key, u"Server", Wide(server));
+        error = SetText(key, u"Server", WidenUtf8(server.c_str()));
     RegCloseKey(key);
     if (error != ERROR_SUCCESS)
         return Fail(Explain(error));

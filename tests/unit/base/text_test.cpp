@@ -97,6 +97,11 @@ TEST(Utf8, StringFormsStopAtTheTerminatorOrKeepTheViewWhole) {
     EXPECT_EQ(NarrowUtf8(units), "a");
     // A high surrogate that ends the view is not paired with what lies beyond it.
     EXPECT_EQ(NarrowUtf8(std::u16string_view(units + 4, 1)), "\xef\xbf\xbd");
+    // And back, to the terminator.
+    EXPECT_EQ(WidenUtf8(static_cast<const char*>(nullptr)), u"");
+    EXPECT_EQ(WidenUtf8("Montr\xc3\xa9"
+                        "al \xf0\x9f\x8f\x92\xff"),
+              u"Montr\u00e9al \U0001F3D2\ufffd");
 }
 
 std::vector<std::u16string> Fields(std::u16string text, LPCWSTR delims) {

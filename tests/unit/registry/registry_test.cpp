@@ -166,8 +166,7 @@ TEST_F(Registry, ReadsUtf16AndUtf8WithEitherLineEnd) {
             crlf += '\r';
         crlf += c;
     }
-    std::u16string wide(WidenUtf8(nullptr, 0, crlf.c_str()), u'\0');
-    WidenUtf8(wide.data(), wide.size() + 1, crlf.c_str());
+    std::u16string wide = WidenUtf8(crlf.c_str());
     std::string utf16 = "\xff\xfe";
     for (char16_t c : wide) {
         utf16 += (char)(c & 0xff);
