@@ -181,13 +181,17 @@ void ServerState::Serve(int serial, int fd) {
             changed.wait(lock, [&] { return request->done || closing; });
             reply = request->done ? request->reply : ErrorReply("the program is closing");
         }
+        // The client counts as idle from its answer on, before the answer is written: a
+        // client that has read its answer must never still look busy to MakeRoom.
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (auto self = connections.find(serial); self != connections.end()) {
+                self->second.busy = false;
+                self->second.since = std::chrono::steady_clock::now();
+            }
+        }
         if (!WriteAll(fd, reply + "\n"))
             break;
-        std::lock_guard<std::mutex> lock(mutex);
-        if (auto self = connections.find(serial); self != connections.end()) {
-            self->second.busy = false;
-            self->second.since = std::chrono::steady_clock::now();
-        }
     }
     std::lock_guard<std::mutex> lock(mutex);
     auto self = connections.find(serial);
