@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whatever a client sends, the program answers ok:false, keeps the connection and goes on
 # answering; its data is untouched.
-source "$(dirname "$0")/desktop/lib.sh"
+source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 start_tarnwick
 before=$(ctl cells Tarnwick 1008 | md5sum)

@@ -2,7 +2,7 @@
 # The installed program on a desktop with no display, driven over the desktop socket:
 # windows and controls read back, a tap and a choice reach the controls as a user's would,
 # and the screen comes back as a PNG.
-source "$(dirname "$0")/desktop/lib.sh"
+source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 start_tarnwick
 

@@ -2,7 +2,7 @@
 # Closing the desktop window (on a real X server) while a download waits on a server that
 # sends nothing more: the fetch is given up at once and the program ends as a close ends
 # it, the stored standings as they were, nothing left beside them.
-source "$(dirname "$0")/desktop/lib.sh"
+source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v python3 >/dev/null || {
     echo "SKIP: Xvfb, xdotool and python3 are needed (tools/packages.sh test)"
@@ -39,7 +39,7 @@ for i in $(seq 100); do [ -s "$WORK/asked" ] && break; sleep 0.1; done
 [ -s "$WORK/asked" ] || fail "the download never reached the server"
 sleep 0.5 # the fetch is now waiting on the server
 
-cc "$(dirname "$0")/desktop/close_window.c" -o "$WORK/close_window" -lX11 ||
+cc "$E2E_SUPPORT/close_window.c" -o "$WORK/close_window" -lX11 ||
     fail "cannot build the close helper"
 "$WORK/close_window" "$wid" || fail "close request not sent"
 # At once: well within the 15 s the stalled server would otherwise take.

@@ -3,7 +3,7 @@
 // Ctrl+Tab, Enter and Escape that never end the program, and Alt+F4 / Ctrl+Q that do.
 #include "app/app.h"
 #include "tests/support/test_desktop.h"
-#include "tests/ui/mainwindow/registry_fixture.h"
+#include "tests/app/registry_fixture.h"
 #include "platform/user/commctrl.h"
 #include "res/res.h"
 #include "res/resource.h"

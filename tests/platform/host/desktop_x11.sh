@@ -2,7 +2,7 @@
 # The desktop window on a real X server (Xvfb): it opens at twice the device's size, a
 # click at a scaled point reaches the control under it, its title follows the foreground
 # window, and closing it ends the program cleanly.
-source "$(dirname "$0")/desktop/lib.sh"
+source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 start_xvfb
 start_tarnwick
@@ -35,7 +35,7 @@ expect_eq "$(xdotool getwindowname "$wid")" "About Tarnwick" "title with About i
 
 # Closing the desktop window is the user quitting: with the About box still open, the
 # main window is cancelled, its clean-up ends the About box, and the program exits 0.
-cc "$(dirname "$0")/desktop/close_window.c" -o "$WORK/close_window" -lX11 ||
+cc "$E2E_SUPPORT/close_window.c" -o "$WORK/close_window" -lX11 ||
     fail "cannot build the close helper"
 "$WORK/close_window" "$wid" || fail "close request not sent"
 for i in $(seq 100); do

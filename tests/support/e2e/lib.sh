@@ -3,6 +3,9 @@
 # and stops everything it started on every way out.
 set -euo pipefail
 
+# This folder: the small C helpers some tests build (close_window.c, hold.c) are beside it.
+E2E_SUPPORT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 : "${TW_BINARY_DIR:?TW_BINARY_DIR must name the build folder}"
 WORK=$(mktemp -d /tmp/tw-e2e-XXXXXX)
 PREFIX=$WORK/prefix

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A second start hands over to the running copy: the running main window comes to the
 # front and the second process exits 0 at once, without reading the registry.
-source "$(dirname "$0")/desktop/lib.sh"
+source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 start_tarnwick
 

@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "tests/support/temp_home.h"
 #include "platform/registry/registry.h"
 #include "settings/settings.h"
 

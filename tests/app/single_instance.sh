@@ -4,9 +4,9 @@
 # say nothing, or with a runtime folder that cannot be written, exits 0 within 2 s and
 # opens no second main window. A start without a display says why and exits non-zero at
 # once, holding nothing.
-source "$(dirname "$0")/desktop/lib.sh"
+source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
-cc "$(dirname "$0")/desktop/hold.c" -o "$WORK/hold" || fail "cannot build the hold helper"
+cc "$E2E_SUPPORT/hold.c" -o "$WORK/hold" || fail "cannot build the hold helper"
 chmod 755 "$WORK" "$WORK/hold"
 
 # The copies of this installed program that are running now.

@@ -4,7 +4,7 @@
 #include "app/app.h"
 #include "data/data.h"
 #include "tests/support/test_desktop.h"
-#include "tests/ui/mainwindow/registry_fixture.h"
+#include "tests/app/registry_fixture.h"
 #include "platform/user/commctrl.h"
 #include "res/res.h"
 #include "views/views.h"

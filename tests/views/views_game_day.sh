@@ -2,7 +2,7 @@
 # The installed program on a game day of the bundled season, 10 January 2004, under
 # faketime: the Today tab lists that day's games with their times, the Team tab the
 # favourite team's 82 games, and two taps on the roster's "Player" header reverse it.
-source "$(dirname "$0")/desktop/lib.sh"
+source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 # The day comes from the system clock, moved to the game day; the monotonic clock that
 # drives the timers runs on untouched. A sanitized build lets the clock library load first.

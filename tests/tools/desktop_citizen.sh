@@ -3,7 +3,7 @@
 # desktop's own validators accept and the icon at every size; on a real X server (Xvfb) the
 # window shows that icon, keeps its class, scales the device's screen to any size it is
 # given (a click on the scaled Season tab opens that tab) and goes full screen on F11.
-source "$(dirname "$0")/desktop/lib.sh"
+source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 for tool in Xvfb xdotool xprop desktop-file-validate appstreamcli matchbox-window-manager; do
     command -v "$tool" >/dev/null || {

@@ -3,7 +3,7 @@
 # clicks and the wheel's buttons 4 and 5): Ctrl+Tab to the Season tab, the wheel over its
 # list, Tab to the list and Page Down, F10 to the menus and Enter on Tools > Options, Tab to
 # the zone list and typing to pick a zone, Space on Save; the zone picked is stored.
-source "$(dirname "$0")/desktop/lib.sh"
+source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 start_xvfb
 start_tarnwick
