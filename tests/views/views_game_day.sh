@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed program on a game day of the bundled season, 10 January 2004, under
 # faketime: the Today tab lists that day's games with their times, the Team tab the
-# favourite team's 82 games, and two taps on the roster's "Player" header reverse it.
+# favourite team's 82 games, and two taps on the roster's "Player" header reverse it. What
+# the tabs show that day is in game_day.json, which the ui test bundled_test.cpp expects too.
 source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 # The day comes from the system clock, moved to the game day; the monotonic clock that
@@ -12,14 +13,16 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 LD_PRELOAD=$faketime_lib FAKETIME="@2004-01-10 12:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
     start_tarnwick
 
+expected=$(dirname "$0")/game_day.json
+
 ctl choose Tarnwick 1001 1 >/dev/null && ctl idle >/dev/null
-expect_eq "$(ctl cells Tarnwick 1047 | jq -c .)" \
-    '[["Blackhawks @ Blues","2:00p"],["Senators @ Predators","2:00p"],["Hurricanes @ Bruins","7:00p"],["Islanders @ Canadiens","7:00p"],["Devils @ Panthers","7:30p"],["Penguins @ Rangers","7:30p"],["Flames @ Coyotes","9:30p"]]' \
+expect_eq "$(ctl cells Tarnwick 1047 | jq -c .)" "$(jq -c .today "$expected")" \
     "the games of 10 January 2004"
 ctl screenshot "$WORK/today.png" >/dev/null || fail "screenshot of Today"
 
 ctl choose Tarnwick 1001 2 >/dev/null && ctl idle >/dev/null
-expect_eq "$(ctl cells Tarnwick 1006 | jq length)" "82" "games of the favourite team"
+expect_eq "$(ctl cells Tarnwick 1006 | jq length)" "$(jq .team_games "$expected")" \
+    "games of the favourite team"
 expect_eq "$(ctl cells Tarnwick 1006 | jq -r '.[0] | join("|")')" "10/09| vs Sharks|9:00p" \
     "the Avalanche's first game"
 
@@ -32,7 +35,8 @@ ctl tap "$header_x" "$header_y" >/dev/null && ctl idle >/dev/null
 ascending=$(ctl cells Tarnwick 1007 | jq -c '[.[] | .[1]]')
 ctl tap "$header_x" "$header_y" >/dev/null && ctl idle >/dev/null
 descending=$(ctl cells Tarnwick 1007 | jq -c '[.[] | .[1]] | reverse')
-expect_eq "$(jq length <<<"$ascending")" "24" "players of the favourite team"
+expect_eq "$(jq length <<<"$ascending")" "$(jq .roster_players "$expected")" \
+    "players of the favourite team"
 expect_eq "$(jq -c sort <<<"$ascending")" "$ascending" "the first tap sorts by name"
 expect_eq "$descending" "$ascending" "the second tap reverses the roster"
 ctl screenshot "$WORK/roster.png" >/dev/null || fail "screenshot of Roster"
