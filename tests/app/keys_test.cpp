@@ -50,11 +50,6 @@ class MainWindowKeys : public ::testing::Test {
         ASSERT_NE(main, nullptr);
     }
 
-    json Request(const json& request) {
-        json reply = json::parse(desktop->Request(request.dump()));
-        EXPECT_TRUE(reply.value("ok", false)) << request.dump() << " -> " << reply.dump();
-        return reply;
-    }
     // Keys by their automation names, "ctrl+shift+tab" style, separated by blanks.
     void Keys(const std::string& keys) {
         std::istringstream in(keys);
@@ -66,12 +61,12 @@ class MainWindowKeys : public ::testing::Test {
                 mods.push_back(word.substr(0, plus));
                 word.erase(0, plus + 1);
             }
-            Request({{"op", "key"}, {"key", word}, {"mods", mods}});
+            desktop->AskOk({{"op", "key"}, {"key", word}, {"mods", mods}});
             ASSERT_TRUE(desktop->Idle()) << word;
         }
     }
     json Controls(HWND window) {
-        return Request({{"op", "controls"}, {"window", uintptr_t(window)}})["controls"];
+        return desktop->AskOk({{"op", "controls"}, {"window", uintptr_t(window)}})["controls"];
     }
     json Control(int id) {
         for (const json& c : Controls(main))
@@ -111,7 +106,7 @@ class MainWindowKeys : public ::testing::Test {
         return found;
     }
     void Command(int id) {
-        Request({{"op", "command"}, {"window", uintptr_t(main)}, {"id", id}});
+        desktop->AskOk({{"op", "command"}, {"window", uintptr_t(main)}, {"id", id}});
         ASSERT_TRUE(desktop->Idle());
     }
 
@@ -197,7 +192,7 @@ TEST_F(MainWindowKeys, TheSeasonListMovesByKeysAndScrollsByTheWheel) {
         if (*s.keys) {
             Keys(s.keys);
         } else {
-            Request({{"op", "wheel"}, {"x", x}, {"y", y}, {"notches", s.notches}});
+            desktop->AskOk({{"op", "wheel"}, {"x", x}, {"y", y}, {"notches", s.notches}});
             ASSERT_TRUE(desktop->Idle());
         }
         EXPECT_EQ(SelectedRow(IDC_SEASON_LIST), s.selected) << s.keys << s.notches;

@@ -103,12 +103,6 @@ class MainWindow : public ::testing::Test {
 
     void Ui(const std::function<void()>& fn) { desktop->RunOnUi(fn); }
 
-    nlohmann::json Request(const nlohmann::json& request) {
-        nlohmann::json reply = nlohmann::json::parse(desktop->Request(request.dump()));
-        EXPECT_TRUE(reply.value("ok", false)) << reply.dump();
-        return reply;
-    }
-
     // A stylus tap on a tab of the tab strip, then the time for it to be handled.
     void ChooseTab(int tab) {
         POINT centre = {};
@@ -121,7 +115,7 @@ class MainWindow : public ::testing::Test {
             RECT shown = ScreenRect(strip);
             centre = {(r.left + std::min(r.right, shown.right)) / 2, (r.top + r.bottom) / 2};
         });
-        Request({{"op", "tap"}, {"x", centre.x}, {"y", centre.y}});
+        desktop->AskOk({{"op", "tap"}, {"x", centre.x}, {"y", centre.y}});
         desktop->Advance(0);
     }
 
@@ -228,10 +222,10 @@ TEST_F(MainWindow, CommandsDuringTheChainActOnWhatIsLoaded) {
     ChooseTab(3);
     HWND main = nullptr;
     Ui([&] { main = MainDialog; });
-    Request({{"op", "choose"},
-             {"window", (uintptr_t)main},
-             {"id", IDC_ROSTER_TEAM_COMBO},
-             {"index", 4}});
+    desktop->AskOk({{"op", "choose"},
+                    {"window", (uintptr_t)main},
+                    {"id", IDC_ROSTER_TEAM_COMBO},
+                    {"index", 4}});
     desktop->Advance(0);
     Ui([] {
         EXPECT_EQ(Rows(IDC_ROSTER_LIST), 0);
@@ -239,10 +233,10 @@ TEST_F(MainWindow, CommandsDuringTheChainActOnWhatIsLoaded) {
     });
     // Once the roster is read, the same choice shows the Bruins.
     desktop->Advance(100);
-    Request({{"op", "choose"},
-             {"window", (uintptr_t)main},
-             {"id", IDC_ROSTER_TEAM_COMBO},
-             {"index", 4}});
+    desktop->AskOk({{"op", "choose"},
+                    {"window", (uintptr_t)main},
+                    {"id", IDC_ROSTER_TEAM_COMBO},
+                    {"index", 4}});
     desktop->Advance(0);
     Ui([] {
         EXPECT_GT(Rows(IDC_ROSTER_LIST), 0);
@@ -280,10 +274,10 @@ TEST_F(MainWindow, OkCancelAndMinimisingEndTheProgramAfterTheCleanUp) {
         Ui([&] { main = (uintptr_t)MainDialog; });
         // An auxiliary dialog runs its own loop inside the main window's command
         // handler; the clean-up ends it so that the main window's loop can return.
-        Request({{"op", "command"}, {"window", main}, {"id", IDM_OPTIONS}});
+        desktop->AskOk({{"op", "command"}, {"window", main}, {"id", IDM_OPTIONS}});
         desktop->Advance(0);
-        ASSERT_FALSE(Request({{"op", "find"}, {"title", "TWK Options"}})["hwnd"].is_null());
-        Request(e.request(main));
+        ASSERT_FALSE(desktop->AskOk({{"op", "find"}, {"title", "TWK Options"}})["hwnd"].is_null());
+        desktop->AskOk(e.request(main));
         ASSERT_TRUE(WaitUntilFinished());
         EXPECT_EQ(desktop->Result(), 1);
         desktop.reset();

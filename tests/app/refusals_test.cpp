@@ -67,12 +67,11 @@ TEST_F(Startup, RefusalsShowTheirMessageAndEnd) {
                            nullptr, 0);
         });
         ASSERT_TRUE(desktop.Idle());
-        nlohmann::json windows = nlohmann::json::parse(desktop.Request(R"({"op":"windows"})"));
+        nlohmann::json windows = desktop.Ask({{"op", "windows"}});
         ASSERT_EQ(windows["windows"].size(), 1u) << windows.dump();
         nlohmann::json box = windows["windows"][0];
         EXPECT_EQ(box["title"], "Tarnwick");
-        nlohmann::json controls = nlohmann::json::parse(
-            desktop.Request(nlohmann::json{{"op", "controls"}, {"window", box["hwnd"]}}.dump()));
+        nlohmann::json controls = desktop.Ask({{"op", "controls"}, {"window", box["hwnd"]}});
         bool shown = false;
         for (const auto& c : controls["controls"]) {
             shown = shown || c["text"] == r.text;
@@ -80,8 +79,7 @@ TEST_F(Startup, RefusalsShowTheirMessageAndEnd) {
         EXPECT_TRUE(shown) << controls.dump();
         EXPECT_FALSE(desktop.Finished());
 
-        desktop.Request(
-            nlohmann::json{{"op", "command"}, {"window", box["hwnd"]}, {"id", 1}}.dump());
+        desktop.Ask({{"op", "command"}, {"window", box["hwnd"]}, {"id", 1}});
         for (int i = 0; i < 5000 && !desktop.Finished(); i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -48,17 +48,16 @@ class TopBar : public ::testing::Test {
         unsetenv("TARNWICK_REGISTRY");
         ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
     }
-    json Ask(const json& req) { return json::parse(desk->Request(req.dump())); }
     // The top-level window with that title: {} when there is none.
     json Window(const std::string& title) {
-        json windows = Ask({{"op", "windows"}})["windows"];
+        json windows = desk->Ask({{"op", "windows"}})["windows"];
         for (const json& w : windows)
             if (w["title"] == title)
                 return w;
         return json();
     }
     void TapX() {
-        Ask({{"op", "tap"}, {"x", 228}, {"y", 12}});
+        desk->Ask({{"op", "tap"}, {"x", 228}, {"y", 12}});
         ASSERT_TRUE(desk->Idle());
     }
 
@@ -81,7 +80,7 @@ TEST_F(TopBar, TheXOfEachDialogClosesItAsCancelOrSendsTheProgramAway) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         counting.minimized = 0;
-        Ask({{"op", "command"}, {"window", "Tarnwick"}, {"id", c.command}});
+        desk->Ask({{"op", "command"}, {"window", "Tarnwick"}, {"id", c.command}});
         ASSERT_TRUE(desk->Idle());
         ASSERT_EQ(Window(c.title).value("foreground", false), true);
         TapX();
@@ -94,7 +93,7 @@ TEST_F(TopBar, TheXOfEachDialogClosesItAsCancelOrSendsTheProgramAway) {
         EXPECT_FALSE(desk->Finished());
         if (c.shown) {
             // Brought back from the background, it ends by its own button as usual.
-            Ask({{"op", "command"}, {"window", c.title}, {"id", IDOK}});
+            desk->Ask({{"op", "command"}, {"window", c.title}, {"id", IDOK}});
             ASSERT_TRUE(desk->Idle());
         }
         EXPECT_EQ(Window("Tarnwick").value("foreground", false), true);

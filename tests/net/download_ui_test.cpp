@@ -156,11 +156,6 @@ class DownloadUi : public ::testing::Test {
         ASSERT_NE(main, nullptr);
     }
 
-    json Request(const json& request) {
-        json reply = json::parse(desk->Request(request.dump()));
-        EXPECT_TRUE(reply.value("ok", false)) << request.dump() << " -> " << reply.dump();
-        return reply;
-    }
     HWND Find(LPCWSTR title) {
         HWND found = nullptr;
         desk->RunOnUi([&] { found = FindWindowW(nullptr, title); });
@@ -169,17 +164,17 @@ class DownloadUi : public ::testing::Test {
     // The windows titled title, topmost first.
     std::vector<json> WindowsTitled(const std::string& title) {
         std::vector<json> out;
-        json reply = Request({{"op", "windows"}});
+        json reply = desk->AskOk({{"op", "windows"}});
         for (const json& w : reply["windows"])
             if (w["title"] == title)
                 out.push_back(w);
         return out;
     }
     void Command(HWND window, int id) {
-        Request({{"op", "command"}, {"window", uintptr_t(window)}, {"id", id}});
+        desk->AskOk({{"op", "command"}, {"window", uintptr_t(window)}, {"id", id}});
     }
     json Cells(int id) {
-        return Request({{"op", "cells"}, {"window", uintptr_t(main)}, {"id", id}})["rows"];
+        return desk->AskOk({{"op", "cells"}, {"window", uintptr_t(main)}, {"id", id}})["rows"];
     }
     // Everything the main window's lists hold, to compare before and after.
     json Lists() {
@@ -211,7 +206,7 @@ class DownloadUi : public ::testing::Test {
         desk->RunOnUi([&] { owner = GetWindow(box, GW_OWNER); });
         EXPECT_EQ(owner, main);
         std::string text;
-        json controls = Request({{"op", "controls"}, {"window", uintptr_t(box)}});
+        json controls = desk->AskOk({{"op", "controls"}, {"window", uintptr_t(box)}});
         for (const json& c : controls["controls"])
             if (c["class"] == "static")
                 text += c["text"].get<std::string>();
@@ -248,7 +243,7 @@ TEST_F(DownloadUi, StandingsDownloadShowsConnectingThenDownloadingAndReloads) {
     EXPECT_NE(after, before);
     EXPECT_NE(after.dump().find("103"), std::string::npos) << after.dump();
     EXPECT_TRUE(WindowsTitled("Tarnwick").size() == 1u); // no message box
-    EXPECT_EQ(Request({{"op", "cursor"}})["cursor"], "none");
+    EXPECT_EQ(desk->AskOk({{"op", "cursor"}})["cursor"], "none");
 }
 
 TEST_F(DownloadUi, RosterDownloadShowsDownloadingRostersAndRebuildsTheSameTeam) {
@@ -257,9 +252,9 @@ TEST_F(DownloadUi, RosterDownloadShowsDownloadingRostersAndRebuildsTheSameTeam) 
     ServeFrom(nginx.port);
     Start();
     // The Roster tab on team 5, sorted by a column.
-    Request({{"op", "choose"}, {"window", uintptr_t(main)}, {"id", 1001}, {"index", 3}});
+    desk->AskOk({{"op", "choose"}, {"window", uintptr_t(main)}, {"id", 1001}, {"index", 3}});
     ASSERT_TRUE(desk->Idle());
-    Request({{"op", "choose"}, {"window", uintptr_t(main)}, {"id", 1023}, {"index", 5}});
+    desk->AskOk({{"op", "choose"}, {"window", uintptr_t(main)}, {"id", 1023}, {"index", 5}});
     ASSERT_TRUE(desk->Idle());
     desk->RunOnUi([] { LastSortColumn = 2; });
     json before = Cells(1007);
@@ -284,7 +279,7 @@ TEST_F(DownloadUi, RosterDownloadShowsDownloadingRostersAndRebuildsTheSameTeam) 
     for (const json& row : after)
         EXPECT_NE(row.dump().find("New "), std::string::npos) << row.dump();
     json combo;
-    json controls = Request({{"op", "controls"}, {"window", uintptr_t(main)}});
+    json controls = desk->AskOk({{"op", "controls"}, {"window", uintptr_t(main)}});
     for (const json& c : controls["controls"])
         if (c["id"] == 1023)
             combo = c;
@@ -385,15 +380,15 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
         Command(main, c.command);
         ASSERT_TRUE(desk->Idle());
         if (&c == &cases[0])
-            Request({{"op", "screenshot"},
-                     {"path", (fs::path(TW_BINARY_DIR) / "download-failure.png").string()}});
+            desk->AskOk({{"op", "screenshot"},
+                         {"path", (fs::path(TW_BINARY_DIR) / "download-failure.png").string()}});
         EXPECT_EQ(CloseMessageBox(), c.text);
         EXPECT_EQ(Find(u"TWK Download"), nullptr);
         EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u); // no second box
         EXPECT_EQ(Lists(), before);
         EXPECT_EQ(ReadFile(installed() / "Standings.dat"), storedStandings);
         EXPECT_EQ(ReadFile(installed() / "Roster.dat"), storedRoster);
-        EXPECT_EQ(Request({{"op", "cursor"}})["cursor"], "none");
+        EXPECT_EQ(desk->AskOk({{"op", "cursor"}})["cursor"], "none");
     }
 
     FaultServer gzipped(Answer(Reply(ok + "Content-Encoding: gzip\r\n", Gzip(standings))));
@@ -417,7 +412,7 @@ TEST_F(DownloadUi, TheFailureBoxHoldsTheMainWindowUntilItsOkEndsIt) {
     ServeFrom(FreePort());
     Start();
     auto control = [&](HWND window, int id) {
-        json controls = Request({{"op", "controls"}, {"window", uintptr_t(window)}});
+        json controls = desk->AskOk({{"op", "controls"}, {"window", uintptr_t(window)}});
         for (const json& c : controls["controls"])
             if (c["id"] == id)
                 return c;
@@ -425,12 +420,12 @@ TEST_F(DownloadUi, TheFailureBoxHoldsTheMainWindowUntilItsOkEndsIt) {
         return json();
     };
     auto tap = [&](int x, int y) {
-        Request({{"op", "tap"}, {"x", x}, {"y", y}});
+        desk->AskOk({{"op", "tap"}, {"x", x}, {"y", y}});
         EXPECT_TRUE(desk->Idle());
     };
     auto openMenus = [&] {
         int n = 0;
-        json windows = Request({{"op", "windows"}})["windows"];
+        json windows = desk->AskOk({{"op", "windows"}})["windows"];
         for (const json& w : windows)
             n += w["title"] == "" && w["visible"] == true;
         return n;
@@ -452,9 +447,9 @@ TEST_F(DownloadUi, TheFailureBoxHoldsTheMainWindowUntilItsOkEndsIt) {
     EXPECT_EQ(openMenus(), 0);
     for (const json& w : WindowsTitled("TWK Download"))
         EXPECT_EQ(w["visible"], false); // still hidden behind the box, as it was
-    EXPECT_EQ(Request({{"op", "windows"}})["windows"][0]["hwnd"], uintptr_t(box));
-    Request({{"op", "screenshot"},
-             {"path", (fs::path(TW_BINARY_DIR) / "download-failure-holds.png").string()}});
+    EXPECT_EQ(desk->AskOk({{"op", "windows"}})["windows"][0]["hwnd"], uintptr_t(box));
+    desk->AskOk({{"op", "screenshot"},
+                 {"path", (fs::path(TW_BINARY_DIR) / "download-failure-holds.png").string()}});
 
     json ok = control(box, IDOK)["rect"];
     tap(int(ok[0]) + int(ok[2]) / 2, int(ok[1]) + int(ok[3]) / 2);
@@ -520,12 +515,12 @@ TEST_F(DownloadUi, TheFailureBoxEndsByEnterOrEscape) {
         Command(main, 40024);
         ASSERT_TRUE(desk->Idle());
         ASSERT_EQ(WindowsTitled("Tarnwick").size(), 2u) << key; // the box over the main window
-        Request({{"op", "key"}, {"key", key}});
+        desk->AskOk({{"op", "key"}, {"key", key}});
         ASSERT_TRUE(desk->Idle());
         EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u) << key;
         EXPECT_FALSE(desk->Finished()) << key;
         json focused;
-        json controls = Request({{"op", "controls"}, {"window", uintptr_t(main)}})["controls"];
+        json controls = desk->AskOk({{"op", "controls"}, {"window", uintptr_t(main)}})["controls"];
         for (const json& c : controls)
             if (c["focus"] == true)
                 focused = c["id"];

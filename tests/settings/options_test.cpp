@@ -146,21 +146,16 @@ class Options : public ::testing::Test {
         return false;
     }
 
-    json Request(const json& request) {
-        json reply = json::parse(desktop->Request(request.dump()));
-        EXPECT_TRUE(reply.value("ok", false)) << request.dump() << " -> " << reply.dump();
-        return reply;
-    }
     void Command(const std::string& window, int id) {
-        Request({{"op", "command"}, {"window", window}, {"id", id}});
+        desktop->AskOk({{"op", "command"}, {"window", window}, {"id", id}});
         ASSERT_TRUE(desktop->Idle());
     }
     void Choose(const std::string& window, int id, int index) {
-        Request({{"op", "choose"}, {"window", window}, {"id", id}, {"index", index}});
+        desktop->AskOk({{"op", "choose"}, {"window", window}, {"id", id}, {"index", index}});
         ASSERT_TRUE(desktop->Idle());
     }
     json Control(const std::string& window, int id) {
-        json reply = Request({{"op", "controls"}, {"window", window}});
+        json reply = desktop->AskOk({{"op", "controls"}, {"window", window}});
         for (const json& c : reply["controls"])
             if (c["id"] == id)
                 return c;
@@ -177,19 +172,19 @@ class Options : public ::testing::Test {
         return -1;
     }
     std::vector<std::vector<std::string>> Cells(int id) {
-        return Request({{"op", "cells"}, {"window", "Tarnwick"}, {"id", id}})["rows"]
+        return desktop->AskOk({{"op", "cells"}, {"window", "Tarnwick"}, {"id", id}})["rows"]
             .get<std::vector<std::vector<std::string>>>();
     }
     std::vector<json> Windows(const std::string& title) {
         std::vector<json> found;
-        json reply = Request({{"op", "windows"}});
+        json reply = desktop->AskOk({{"op", "windows"}});
         for (const json& w : reply["windows"])
             if (w["title"] == title)
                 found.push_back(w);
         return found;
     }
     std::string Foreground() {
-        json reply = Request({{"op", "windows"}});
+        json reply = desktop->AskOk({{"op", "windows"}});
         for (const json& w : reply["windows"])
             if (w["foreground"] == true)
                 return w["title"];
@@ -444,7 +439,7 @@ TEST_F(Options, EachDialogExistsOnce) {
 
     // An Options dialog behind the main window comes back to the front.
     Command("Tarnwick", IDM_OPTIONS);
-    Request({{"op", "activate"}, {"window", "Tarnwick"}});
+    desktop->AskOk({{"op", "activate"}, {"window", "Tarnwick"}});
     ASSERT_TRUE(desktop->Idle());
     EXPECT_EQ(Foreground(), "Tarnwick");
     Command("Tarnwick", IDM_OPTIONS);
@@ -496,7 +491,7 @@ TEST_F(Options, AboutEndsWithTheCodeOfHowItWasLeft) {
                 SetForegroundWindow(other);
             });
         } else {
-            Request({{"op", "command"}, {"window", "About Tarnwick"}, {"id", c.expected}});
+            desktop->AskOk({{"op", "command"}, {"window", "About Tarnwick"}, {"id", c.expected}});
         }
         ASSERT_TRUE(desktop->Idle());
         EXPECT_TRUE(desktop->Finished());
@@ -514,7 +509,7 @@ TEST_F(Options, TappingTheMainWindowClosesAbout) {
     // Below the box, over the main window's list.
     int y = rect[1].get<int>() + rect[3].get<int>() + 10;
     ASSERT_LT(y, 280);
-    Request({{"op", "tap"}, {"x", 120}, {"y", y}});
+    desktop->AskOk({{"op", "tap"}, {"x", 120}, {"y", y}});
     ASSERT_TRUE(desktop->Idle());
     EXPECT_TRUE(Windows("About Tarnwick").empty());
     EXPECT_FALSE(desktop->Finished());
@@ -558,11 +553,11 @@ TEST_F(Options, HelpWithoutAViewerSaysNothing) {
     setenv("TARNWICK_HELP_VIEWER", (dir + "/no-such-viewer").c_str(), 1);
     WriteRegistry();
     StartProgram();
-    size_t before = Request({{"op", "windows"}})["windows"].size();
+    size_t before = desktop->AskOk({{"op", "windows"}})["windows"].size();
     testing::internal::CaptureStderr();
     Command("Tarnwick", IDM_HELP_TARNWICK);
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Request({{"op", "windows"}})["windows"].size(), before);
+    EXPECT_EQ(desktop->AskOk({{"op", "windows"}})["windows"].size(), before);
     EXPECT_EQ(Foreground(), "Tarnwick");
     EXPECT_FALSE(desktop->Finished());
     EXPECT_EQ(said, "tarnwick: cannot start " + dir + "/no-such-viewer; the help is the file " +
@@ -585,7 +580,7 @@ TEST_F(Options, KeysChooseAndSaveAsTapsDo) {
                 std::string more;
                 while (word.back() != '\'' && in >> more)
                     word += " " + more;
-                Request({{"op", "text"}, {"text", word.substr(1, word.size() - 2)}});
+                desktop->AskOk({{"op", "text"}, {"text", word.substr(1, word.size() - 2)}});
             } else {
                 json mods = json::array();
                 size_t plus = word.find('+');
@@ -593,7 +588,7 @@ TEST_F(Options, KeysChooseAndSaveAsTapsDo) {
                     mods.push_back(word.substr(0, plus));
                     word.erase(0, plus + 1);
                 }
-                Request({{"op", "key"}, {"key", word}, {"mods", mods}});
+                desktop->AskOk({{"op", "key"}, {"key", word}, {"mods", mods}});
             }
             ASSERT_TRUE(desktop->Idle());
         }
@@ -626,12 +621,12 @@ TEST_F(Options, KeysChooseAndSaveAsTapsDo) {
 
     // The focus cue on the zone drop-down, closed and with its list open.
     play("alt+t enter tab tab tab");
-    Request(
+    desktop->AskOk(
         {{"op", "screenshot"}, {"path", std::string(TW_BINARY_DIR) + "/options-zone-focus.png"}});
     EXPECT_EQ(Control("TWK Options", IDC_TIME_ZONE_COMBO)["focus"], true);
     play("f4 down");
-    Request({{"op", "screenshot"},
-             {"path", std::string(TW_BINARY_DIR) + "/options-zone-list-focus.png"}});
+    desktop->AskOk({{"op", "screenshot"},
+                    {"path", std::string(TW_BINARY_DIR) + "/options-zone-list-focus.png"}});
     play("escape shift+tab shift+tab space");
     EXPECT_TRUE(Windows("TWK Options").empty());
     EXPECT_EQ(ReadStored().index, 67u);

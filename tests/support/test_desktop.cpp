@@ -3,6 +3,8 @@
 #include "platform/inet/inet.h"
 #include "platform/locale/locale.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -88,6 +90,16 @@ std::string TestDesktop::Request(const std::string& jsonLine) {
     if (reply.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
         return R"({"ok":false,"error":"no reply within 60 s"})";
     return reply.get();
+}
+
+nlohmann::json TestDesktop::Ask(const nlohmann::json& request) {
+    return nlohmann::json::parse(Request(request.dump()));
+}
+
+nlohmann::json TestDesktop::AskOk(const nlohmann::json& request) {
+    nlohmann::json reply = Ask(request);
+    EXPECT_TRUE(reply.value("ok", false)) << request.dump() << " -> " << reply.dump();
+    return reply;
 }
 
 bool TestDesktop::Idle(int timeoutMs) {

@@ -41,6 +41,11 @@ class TestDesktop {
 
     // Sends one request and waits for its reply (a reply of ok:false after 60 s).
     std::string Request(const std::string& jsonLine);
+    // The same, the request as a JSON value and the reply parsed.
+    nlohmann::json Ask(const nlohmann::json& request);
+    // As Ask, for a request that must succeed: a reply without ok:true fails the test (which
+    // goes on) and names the request and the reply.
+    nlohmann::json AskOk(const nlohmann::json& request);
     // The "idle" request: true once nothing is queued, nothing to paint and no timer set
     // (the manual clock is moved to each due timer on the way).
     bool Idle(int timeoutMs = 10000);

@@ -17,10 +17,6 @@ namespace {
 using eventlog::Log;
 using eventlog::TakeLog;
 
-json Ask(TestDesktop& d, const json& req) {
-    return json::parse(d.Request(req.dump()));
-}
-
 // A small dialog with one button; SHInitDialog fits it to the screen.
 const DLGITEMTEMPLATEW kButtonItems[] = {
     {u"BUTTON", u"Press", 100, WS_VISIBLE | WS_TABSTOP, 0, 10, 10, 40, 15},
@@ -90,7 +86,7 @@ int RunWithBar() {
 // The open menus, lowest first (menus are the windows without a title above the dialog).
 std::vector<json> OpenMenus(TestDesktop& d) {
     std::vector<json> menus;
-    json all = Ask(d, {{"op", "windows"}});
+    json all = d.Ask({{"op", "windows"}});
     for (auto& w : all["windows"])
         if (w["title"] == "" && w["visible"] == true)
             menus.insert(menus.begin(), w["rect"]);
@@ -98,7 +94,7 @@ std::vector<json> OpenMenus(TestDesktop& d) {
 }
 
 void Tap(TestDesktop& d, int x, int y) {
-    Ask(d, {{"op", "tap"}, {"x", x}, {"y", y}});
+    d.Ask({{"op", "tap"}, {"x", x}, {"y", y}});
     ASSERT_TRUE(d.Idle());
 }
 
@@ -129,7 +125,7 @@ TEST(CommandBar, ButtonsOpenMenusWhosePicksReachTheOwner) {
     menus = OpenMenus(d);
     ASSERT_EQ(menus.size(), 2u);
     std::string shot = std::string(TW_BINARY_DIR) + "/windowing_menu.png";
-    EXPECT_TRUE(Ask(d, {{"op", "screenshot"}, {"path", shot}})["ok"]);
+    EXPECT_TRUE(d.Ask({{"op", "screenshot"}, {"path", shot}})["ok"]);
     EXPECT_GE(int(menus[1][0]), int(menus[0][0]) + int(menus[0][2]) - 8);
     Tap(d, int(menus[1][0]) + 10, int(menus[1][1]) + 1 + 22 + 7 + 11);
     EXPECT_TRUE(OpenMenus(d).empty());

@@ -71,11 +71,10 @@ class Enabling : public ::testing::Test {
         buttonX = (r.left + r.right) / 2;
         buttonY = (r.top + r.bottom) / 2;
     }
-    json Ask(const json& req) { return json::parse(desk.Request(req.dump())); }
     // A tap on the main window's button: whether it clicked.
     bool TapButton() {
         int before = gClicks;
-        Ask({{"op", "tap"}, {"x", buttonX}, {"y", buttonY}});
+        desk.Ask({{"op", "tap"}, {"x", buttonX}, {"y", buttonY}});
         EXPECT_TRUE(desk.Idle());
         return gClicks > before;
     }
@@ -90,7 +89,7 @@ class Enabling : public ::testing::Test {
         return on != FALSE;
     }
     void Command(HWND hwnd, int id) {
-        Ask({{"op", "command"}, {"window", uintptr_t(hwnd)}, {"id", id}});
+        desk.Ask({{"op", "command"}, {"window", uintptr_t(hwnd)}, {"id", id}});
         ASSERT_TRUE(desk.Idle());
     }
 

@@ -232,11 +232,6 @@ class Keyboard : public ::testing::Test {
         ASSERT_TRUE(d.Idle());
     }
 
-    json Ask(const json& req) {
-        json r = json::parse(d.Request(req.dump()));
-        EXPECT_TRUE(r["ok"]) << req.dump() << " -> " << r.dump();
-        return r;
-    }
     // A key by its automation name, "shift+tab" style for modifiers.
     void Key(const std::string& chord) {
         json mods = json::array();
@@ -245,7 +240,7 @@ class Keyboard : public ::testing::Test {
             mods.push_back(rest.substr(0, plus));
             rest = rest.substr(plus + 1);
         }
-        Ask({{"op", "key"}, {"key", rest}, {"mods", mods}});
+        d.AskOk({{"op", "key"}, {"key", rest}, {"mods", mods}});
         ASSERT_TRUE(d.Idle());
     }
     void Keys(const std::vector<std::string>& keys) {
@@ -253,11 +248,11 @@ class Keyboard : public ::testing::Test {
             Key(k);
     }
     void Wheel(int x, int y, int notches) {
-        Ask({{"op", "wheel"}, {"x", x}, {"y", y}, {"notches", notches}});
+        d.AskOk({{"op", "wheel"}, {"x", x}, {"y", y}, {"notches", notches}});
         ASSERT_TRUE(d.Idle());
     }
     json Control(const char* window, int id) {
-        json c = Ask({{"op", "controls"}, {"window", window}});
+        json c = d.AskOk({{"op", "controls"}, {"window", window}});
         for (const json& x : c["controls"])
             if (x["id"] == id)
                 return x;
@@ -266,7 +261,7 @@ class Keyboard : public ::testing::Test {
     }
     // The id of the control with the focus in a window, -1 for none.
     int Focus(const char* window = "Tarnwick") {
-        json c = Ask({{"op", "controls"}, {"window", window}});
+        json c = d.AskOk({{"op", "controls"}, {"window", window}});
         for (const json& x : c["controls"])
             if (x["focus"] == true)
                 return x["id"];
@@ -284,11 +279,11 @@ class Keyboard : public ::testing::Test {
         d.RunOnUi([&] { SetFocus(GetDlgItem(FindWindowW(nullptr, u"Tarnwick"), id)); });
     }
     void Command(int id) {
-        Ask({{"op", "command"}, {"window", "Tarnwick"}, {"id", id}});
+        d.AskOk({{"op", "command"}, {"window", "Tarnwick"}, {"id", id}});
         ASSERT_TRUE(d.Idle());
     }
     bool HasWindow(const char* title) {
-        return Ask({{"op", "find"}, {"title", title}})["hwnd"].is_number();
+        return d.AskOk({{"op", "find"}, {"title", title}})["hwnd"].is_number();
     }
 
     TestDesktop d{RunMain};
@@ -313,12 +308,12 @@ TEST_F(Keyboard, FocusStartsOnTheFirstVisibleTabStopAndTabGoesRoundTheShownEnabl
 
 TEST_F(Keyboard, ATapGivesTheFocusAndTheCueFollowsIt) {
     json button = Control("Tarnwick", kCalendarButton);
-    Ask({{"op", "tap"}, {"x", int(button["rect"][0]) + 5}, {"y", int(button["rect"][1]) + 5}});
+    d.AskOk({{"op", "tap"}, {"x", int(button["rect"][0]) + 5}, {"y", int(button["rect"][1]) + 5}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(Focus(), kCalendarButton);
     EXPECT_EQ(TakeLog(), Lines({"main 1050"}));
     json list = Control("Tarnwick", kList);
-    Ask({{"op", "tap"}, {"x", int(list["rect"][0]) + 10}, {"y", int(list["rect"][1]) + 40}});
+    d.AskOk({{"op", "tap"}, {"x", int(list["rect"][0]) + 10}, {"y", int(list["rect"][1]) + 40}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(Focus(), kList);
 }
@@ -480,12 +475,10 @@ TEST(KeyboardQuit, AltF4AndCtrlQMinimizeTheMainWindowFromWhereverTheFocusIs) {
         TestDesktop d{RunMain};
         ASSERT_TRUE(d.Idle());
         if (c.auxOpen) {
-            d.Request(
-                json({{"op", "command"}, {"window", "Tarnwick"}, {"id", int(kOpenAux)}}).dump());
+            d.Ask({{"op", "command"}, {"window", "Tarnwick"}, {"id", int(kOpenAux)}});
             ASSERT_TRUE(d.Idle());
         }
-        json r =
-            json::parse(d.Request(json({{"op", "key"}, {"key", c.key}, {"mods", c.mods}}).dump()));
+        json r = d.Ask({{"op", "key"}, {"key", c.key}, {"mods", c.mods}});
         ASSERT_TRUE(r["ok"]) << r.dump();
         ASSERT_TRUE(d.Idle());
         EXPECT_EQ(TakeLog(), Lines({"main minimized"})) << c.key << " " << c.auxOpen;
@@ -495,7 +488,7 @@ TEST(KeyboardQuit, AltF4AndCtrlQMinimizeTheMainWindowFromWhereverTheFocusIs) {
 TEST_F(Keyboard, TheFocusedWindowSeesKeysTextAndTheShiftState) {
     FocusOn(kProbe);
     Key("shift+a");
-    Ask({{"op", "text"}, {"text", "A\xC3\xA9"}}); // "Aé"
+    d.AskOk({{"op", "text"}, {"text", "A\xC3\xA9"}}); // "Aé"
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), Lines({"keydown 16 shift", "keydown 65 shift", "keyup 65 shift",
                                 "keyup 16", "char 65", "char 233"}));
@@ -513,8 +506,7 @@ TEST(KeyboardQuit, AltF4AndCtrlQEndAMessageBoxThatHasNoMainWindow) {
     for (const char* mods : {"alt", "ctrl"}) {
         TestDesktop d{[] { return MessageBoxW(nullptr, u"Already running.", u"Tarnwick", MB_OK); }};
         ASSERT_TRUE(d.Idle());
-        json r = json::parse(d.Request(
-            json({{"op", "key"}, {"key", mods[0] == 'a' ? "f4" : "q"}, {"mods", {mods}}}).dump()));
+        json r = d.Ask({{"op", "key"}, {"key", mods[0] == 'a' ? "f4" : "q"}, {"mods", {mods}}});
         ASSERT_TRUE(r["ok"]) << r.dump();
         ASSERT_TRUE(d.Idle());
         EXPECT_TRUE(d.Finished()) << mods;

@@ -20,10 +20,6 @@ namespace {
 using eventlog::Log;
 using eventlog::TakeLog;
 
-json Ask(TestDesktop& d, const json& req) {
-    return json::parse(d.Request(req.dump()));
-}
-
 const DLGITEMTEMPLATEW kButtonItems[] = {
     {u"BUTTON", u"Press", 100, WS_VISIBLE | WS_TABSTOP, 0, 10, 10, 40, 15},
     {u"STATIC", u"Label", 101, WS_VISIBLE | SS_LEFT, 0, 10, 40, 60, 9},
@@ -98,14 +94,14 @@ int RunOuter(const DLGTEMPLATEW* t) {
 TEST(Dialogs, FullScreenTemplateFillsTheWorkAreaAndListsItsControlsInOrder) {
     TestDesktop d([] { return RunOuter(&kFull); });
     ASSERT_TRUE(d.Idle());
-    json w = Ask(d, {{"op", "windows"}});
+    json w = d.Ask({{"op", "windows"}});
     ASSERT_TRUE(w["ok"]);
     ASSERT_EQ(w["windows"].size(), 1u);
     EXPECT_EQ(w["windows"][0]["title"], "Full");
     EXPECT_EQ(w["windows"][0]["visible"], true); // the modal loop showed it
     EXPECT_EQ(w["windows"][0]["foreground"], true);
     EXPECT_EQ(w["windows"][0]["rect"], json::array({0, 26, 243, 268}));
-    json c = Ask(d, {{"op", "controls"}, {"window", "Full"}});
+    json c = d.Ask({{"op", "controls"}, {"window", "Full"}});
     ASSERT_EQ(c["controls"].size(), 2u);
     EXPECT_EQ(c["controls"][0]["class"], "button");
     EXPECT_EQ(c["controls"][0]["id"], 100);
@@ -122,21 +118,21 @@ TEST(Dialogs, EndingTheOuterDialogWaitsForTheInnerLoop) {
     ASSERT_TRUE(d.Idle());
     TakeLog();
     // The outer dialog opens a second one from its command handler.
-    ASSERT_TRUE(Ask(d, {{"op", "command"}, {"window", "Left"}, {"id", 5}})["ok"]);
+    ASSERT_TRUE(d.Ask({{"op", "command"}, {"window", "Left"}, {"id", 5}})["ok"]);
     ASSERT_TRUE(d.Idle());
-    EXPECT_TRUE(Ask(d, {{"op", "find"}, {"title", "Right"}})["hwnd"].is_number());
+    EXPECT_TRUE(d.Ask({{"op", "find"}, {"title", "Right"}})["hwnd"].is_number());
     // Ending the outer one while the inner one runs: it leaves the screen, but its loop
     // cannot return before the inner one has.
-    ASSERT_TRUE(Ask(d, {{"op", "command"}, {"window", "Left"}, {"id", 6}})["ok"]);
+    ASSERT_TRUE(d.Ask({{"op", "command"}, {"window", "Left"}, {"id", 6}})["ok"]);
     ASSERT_TRUE(d.Idle());
     EXPECT_FALSE(d.Finished());
-    json w = Ask(d, {{"op", "windows"}});
+    json w = d.Ask({{"op", "windows"}});
     for (auto& win : w["windows"]) {
         if (win["title"] == "Left") {
             EXPECT_EQ(win["visible"], false);
         }
     }
-    ASSERT_TRUE(Ask(d, {{"op", "command"}, {"window", "Right"}, {"id", 7}})["ok"]);
+    ASSERT_TRUE(d.Ask({{"op", "command"}, {"window", "Right"}, {"id", 7}})["ok"]);
     ASSERT_TRUE(d.Idle());
     EXPECT_TRUE(d.Finished());
     EXPECT_EQ(d.Result(), 60);
@@ -151,16 +147,16 @@ TEST(Activation, WindowLosingTheForegroundIsTold) {
     TestDesktop d([] { return RunOuter(&kLeft); });
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outer activate 1"}));
-    Ask(d, {{"op", "command"}, {"window", "Left"}, {"id", 5}});
+    d.Ask({{"op", "command"}, {"window", "Left"}, {"id", 5}});
     ASSERT_TRUE(d.Idle());
     // Showing the inner dialog made it foreground: the outer one lost it.
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outer activate 0", "inner activate 1"}));
     // A tap on the outer dialog's empty part brings it back, as a click activation.
-    Ask(d, {{"op", "tap"}, {"x", 50}, {"y", 100}});
+    d.Ask({{"op", "tap"}, {"x", 50}, {"y", 100}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"inner activate 0", "outer activate 2"}));
-    Ask(d, {{"op", "command"}, {"window", "Right"}, {"id", 7}});
-    Ask(d, {{"op", "command"}, {"window", "Left"}, {"id", 6}});
+    d.Ask({{"op", "command"}, {"window", "Right"}, {"id", 7}});
+    d.Ask({{"op", "command"}, {"window", "Left"}, {"id", 6}});
     ASSERT_TRUE(d.Idle());
     EXPECT_TRUE(d.Finished());
 }
@@ -206,7 +202,7 @@ INT_PTR CALLBACK_Ticking(HWND hwnd, UINT msg, WPARAM, LPARAM) {
 TEST(Timers, IdleGivesUpWhileATimerKeepsTicking) {
     TestDesktop d(
         [] { return int(DialogBoxIndirectParamW(nullptr, &kLeft, nullptr, CALLBACK_Ticking, 0)); });
-    json r = Ask(d, {{"op", "idle"}, {"timeout_ms", 5000}});
+    json r = d.Ask({{"op", "idle"}, {"timeout_ms", 5000}});
     EXPECT_EQ(r["ok"], false);
     EXPECT_EQ(d.Clock().NowMs(), 5000u);
 }
@@ -238,7 +234,7 @@ TEST(FindWindow, FindsShownAndHiddenWindowsByExactTitle) {
     EXPECT_NE(shown, nullptr);
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(lower, nullptr);
-    Ask(d, {{"op", "command"}, {"window", "Right"}, {"id", IDCANCEL}});
+    d.Ask({{"op", "command"}, {"window", "Right"}, {"id", IDCANCEL}});
     ASSERT_TRUE(d.Idle());
     BOOL visible = TRUE;
     d.RunOnUi([&] {
@@ -248,11 +244,11 @@ TEST(FindWindow, FindsShownAndHiddenWindowsByExactTitle) {
     EXPECT_EQ(hidden, shown);
     EXPECT_FALSE(visible);
     // Activating it by title shows it again and makes it foreground.
-    ASSERT_TRUE(Ask(d, {{"op", "activate"}, {"window", "Right"}})["ok"]);
-    json w = Ask(d, {{"op", "windows"}});
+    ASSERT_TRUE(d.Ask({{"op", "activate"}, {"window", "Right"}})["ok"]);
+    json w = d.Ask({{"op", "windows"}});
     EXPECT_EQ(w["windows"][0]["visible"], true);
     EXPECT_EQ(w["windows"][0]["foreground"], true);
-    Ask(d, {{"op", "command"}, {"window", "Right"}, {"id", IDOK}});
+    d.Ask({{"op", "command"}, {"window", "Right"}, {"id", IDOK}});
     ASSERT_TRUE(d.Idle());
     EXPECT_TRUE(d.Finished());
 }
@@ -281,7 +277,7 @@ TEST(Stylus, ButtonLooksPressedWhileHeldAndClicksOnRelease) {
     });
     ASSERT_TRUE(d.Idle());
     EXPECT_TRUE(TakeLog().empty());
-    Ask(d, {{"op", "tap"}, {"x", x}, {"y", y}});
+    d.Ask({{"op", "tap"}, {"x", x}, {"y", y}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outer button"}));
     d.RunOnUi([&] { state = SendMessageW(button, BM_GETSTATE, 0, 0); });
@@ -292,19 +288,19 @@ TEST(Stylus, TopBarButtonMinimisesOrSaysOk) {
     TestDesktop d([] { return RunOuter(&kFull); });
     ASSERT_TRUE(d.Idle());
     TakeLog();
-    Ask(d, {{"op", "tap"}, {"x", 228}, {"y", 12}});
+    d.Ask({{"op", "tap"}, {"x", 228}, {"y", 12}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outer minimized"}));
     EXPECT_FALSE(d.Finished()); // a dialog that does not act on it stays
-    Ask(d, {{"op", "minimize"}, {"window", "Full"}});
+    d.Ask({{"op", "minimize"}, {"window", "Full"}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outer minimized"}));
     d.RunOnUi([] { SHDoneButton(gOuter, SHDB_SHOW); });
-    Ask(d, {{"op", "tap"}, {"x", 228}, {"y", 12}});
+    d.Ask({{"op", "tap"}, {"x", 228}, {"y", 12}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outer ok"}));
     // The title part of the bar does nothing.
-    Ask(d, {{"op", "tap"}, {"x", 40}, {"y", 12}});
+    d.Ask({{"op", "tap"}, {"x", 40}, {"y", 12}});
     ASSERT_TRUE(d.Idle());
     EXPECT_TRUE(TakeLog().empty());
 }
@@ -413,8 +409,8 @@ TEST(Automation, BadRequestsAreAnsweredWithAnError) {
         EXPECT_TRUE(r["error"].is_string()) << line;
     }
     // Still answering.
-    EXPECT_EQ(Ask(d, {{"op", "cursor"}})["cursor"], "none");
-    EXPECT_EQ(Ask(d, {{"op", "find"}, {"title", "Nobody"}})["hwnd"], nullptr);
+    EXPECT_EQ(d.Ask({{"op", "cursor"}})["cursor"], "none");
+    EXPECT_EQ(d.Ask({{"op", "find"}, {"title", "Nobody"}})["hwnd"], nullptr);
 }
 
 } // namespace
@@ -432,18 +428,18 @@ TEST(Screens, MessageBoxShowsCaptionTextAndOkAndEndsWithIt) {
     TestDesktop d(MessageBoxBody);
     ASSERT_TRUE(d.Idle());
     std::string path = std::string(TW_BINARY_DIR) + "/windowing_messagebox.png";
-    ASSERT_TRUE(Ask(d, {{"op", "screenshot"}, {"path", path}})["ok"]);
-    json w = Ask(d, {{"op", "windows"}});
+    ASSERT_TRUE(d.Ask({{"op", "screenshot"}, {"path", path}})["ok"]);
+    json w = d.Ask({{"op", "windows"}});
     ASSERT_EQ(w["windows"].size(), 1u);
     EXPECT_EQ(w["windows"][0]["title"], "Tarnwick");
-    json c = Ask(d, {{"op", "controls"}, {"window", "Tarnwick"}});
+    json c = d.Ask({{"op", "controls"}, {"window", "Tarnwick"}});
     ASSERT_EQ(c["controls"].size(), 2u);
     EXPECT_EQ(
         c["controls"][0]["text"],
         "Tarnwick version does not match schedule.\n\nPlease install the most current version.");
     EXPECT_EQ(c["controls"][1]["text"], "OK");
     auto r = c["controls"][1]["rect"];
-    Ask(d, {{"op", "tap"}, {"x", int(r[0]) + int(r[2]) / 2}, {"y", int(r[1]) + int(r[3]) / 2}});
+    d.Ask({{"op", "tap"}, {"x", int(r[0]) + int(r[2]) / 2}, {"y", int(r[1]) + int(r[3]) / 2}});
     ASSERT_TRUE(d.Idle());
     EXPECT_TRUE(d.Finished());
     EXPECT_EQ(d.Result(), IDOK);
@@ -468,15 +464,15 @@ TEST(Cursor, WaitCursorShowsABusySignUntilCleared) {
         });
         return white;
     };
-    EXPECT_EQ(Ask(d, {{"op", "cursor"}})["cursor"], "none");
+    EXPECT_EQ(d.Ask({{"op", "cursor"}})["cursor"], "none");
     EXPECT_EQ(topBarRight(), 0);
     d.RunOnUi([] { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); });
-    EXPECT_EQ(Ask(d, {{"op", "cursor"}})["cursor"], "wait");
+    EXPECT_EQ(d.Ask({{"op", "cursor"}})["cursor"], "wait");
     EXPECT_GT(topBarRight(), 20);
     std::string shot = std::string(TW_BINARY_DIR) + "/windowing_busy.png";
-    EXPECT_TRUE(Ask(d, {{"op", "screenshot"}, {"path", shot}})["ok"]);
+    EXPECT_TRUE(d.Ask({{"op", "screenshot"}, {"path", shot}})["ok"]);
     d.RunOnUi([] { SetCursor(nullptr); });
-    EXPECT_EQ(Ask(d, {{"op", "cursor"}})["cursor"], "none");
+    EXPECT_EQ(d.Ask({{"op", "cursor"}})["cursor"], "none");
     EXPECT_EQ(topBarRight(), 0);
 }
 

@@ -18,12 +18,6 @@ namespace {
 using eventlog::Log;
 using eventlog::TakeLog;
 
-json Ask(TestDesktop& d, const json& req) {
-    json r = json::parse(d.Request(req.dump()));
-    EXPECT_TRUE(r["ok"]) << r.dump();
-    return r;
-}
-
 // The main window's kinds of control, laid out as its Roster tab is.
 const DLGITEMTEMPLATEW kItems[] = {
     {WC_TABCONTROLW, u"Tab1", 1001, WS_VISIBLE | TCS_FOCUSNEVER, 0, 0, 151, 160, 16},
@@ -187,7 +181,7 @@ int RunCalendar() {
 }
 
 json Control(TestDesktop& d, const char* title, int id) {
-    json c = Ask(d, {{"op", "controls"}, {"window", title}});
+    json c = d.AskOk({{"op", "controls"}, {"window", title}});
     for (const json& x : c["controls"])
         if (x["id"] == id)
             return x;
@@ -197,7 +191,7 @@ json Control(TestDesktop& d, const char* title, int id) {
 
 std::string Shot(TestDesktop& d, const std::string& name) {
     std::string path = std::string(TW_BINARY_DIR) + "/" + name;
-    Ask(d, {{"op", "screenshot"}, {"path", path}});
+    d.AskOk({{"op", "screenshot"}, {"path", path}});
     return path;
 }
 
@@ -205,7 +199,7 @@ TEST(ControlsDialog, TabTapNotifiesTheParentAroundTheChange) {
     TestDesktop d(RunMain);
     ASSERT_TRUE(d.Idle());
     TakeLog();
-    Ask(d, {{"op", "choose"}, {"window", "Tarnwick"}, {"id", 1001}, {"index", 3}});
+    d.AskOk({{"op", "choose"}, {"window", "Tarnwick"}, {"id", 1001}, {"index", 3}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"1001 selchanging", "1001 selchange"}));
     EXPECT_EQ(Control(d, "Tarnwick", 1001)["selected"], 3);
@@ -222,7 +216,7 @@ TEST(ControlsDialog, HeaderTapReportsTheColumnUnderTheStylus) {
     // border before the client area).
     for (int col : {0, 1, 2, 4}) {
         int cx = 1 + (col == 0 ? 10 : col == 1 ? 60 : col == 2 ? 120 : 200);
-        Ask(d, {{"op", "tap"}, {"x", x + cx}, {"y", y + 6}});
+        d.AskOk({{"op", "tap"}, {"x", x + cx}, {"y", y + 6}});
         ASSERT_TRUE(d.Idle());
         EXPECT_EQ(TakeLog(), (std::vector<std::string>{"1007 columnclick " + std::to_string(col)}));
     }
@@ -238,20 +232,20 @@ TEST(ControlsDialog, ComboPickNotifiesAndSetCurSelDoesNot) {
     EXPECT_TRUE(TakeLog().empty());
     EXPECT_EQ(Control(d, "Tarnwick", 1023)["selected"], 12);
 
-    Ask(d, {{"op", "choose"}, {"window", "Tarnwick"}, {"id", 1023}, {"index", 27}});
+    d.AskOk({{"op", "choose"}, {"window", "Tarnwick"}, {"id", 1023}, {"index", 27}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"1023 cbselchange 27"}));
     EXPECT_EQ(Control(d, "Tarnwick", 1023)["selected"], 27);
 
     // Opened, the list lies over the list view; a tap beside it closes it unchanged.
     json cb = Control(d, "Tarnwick", 1023);
-    Ask(d, {{"op", "tap"}, {"x", int(cb["rect"][0]) + 10}, {"y", int(cb["rect"][1]) + 5}});
+    d.AskOk({{"op", "tap"}, {"x", int(cb["rect"][0]) + 10}, {"y", int(cb["rect"][1]) + 5}});
     ASSERT_TRUE(d.Idle());
     LRESULT dropped = 0;
     d.RunOnUi([&] { dropped = SendDlgItemMessageW(main, 1023, CB_GETDROPPEDSTATE, 0, 0); });
     EXPECT_TRUE(dropped);
     Shot(d, "controls_dialog_combo.png");
-    Ask(d, {{"op", "tap"}, {"x", 20}, {"y", 250}});
+    d.AskOk({{"op", "tap"}, {"x", 20}, {"y", 250}});
     ASSERT_TRUE(d.Idle());
     d.RunOnUi([&] { dropped = SendDlgItemMessageW(main, 1023, CB_GETDROPPEDSTATE, 0, 0); });
     EXPECT_FALSE(dropped);
@@ -268,7 +262,7 @@ TEST(ControlsDialog, DraggingTheRowsScrollsTheList) {
     // Low in the rows, above the bar along the bottom (the roster's columns are wider than
     // the list).
     int x = int(lv["rect"][0]) + 40, bottom = int(lv["rect"][1]) + int(lv["rect"][3]) - 24;
-    Ask(d, {{"op", "drag"}, {"from", {x, bottom}}, {"to", {x, bottom - 70}}});
+    d.AskOk({{"op", "drag"}, {"from", {x, bottom}}, {"to", {x, bottom - 70}}});
     ASSERT_TRUE(d.Idle());
     LRESULT top = 0;
     d.RunOnUi([&] { top = SendDlgItemMessageW(main, 1007, LVM_GETTOPINDEX, 0, 0); });
@@ -284,11 +278,11 @@ TEST(ControlsDialog, CalendarArrowsMoveTheMonthAndADayTapSelects) {
     int x = mc["rect"][0], y = mc["rect"][1], w = mc["rect"][2];
     Shot(d, "controls_calendar.png");
     // The right arrow at the title's right end.
-    Ask(d, {{"op", "tap"}, {"x", x + w - 12}, {"y", y + 10}});
+    d.AskOk({{"op", "tap"}, {"x", x + w - 12}, {"y", y + 10}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"mcselchange 2/29"}));
     EXPECT_EQ(Control(d, "TWK Calendar", 1041)["selected"], "02/29/2004");
-    Ask(d, {{"op", "choose"}, {"window", "TWK Calendar"}, {"id", 1041}, {"index", 14}});
+    d.AskOk({{"op", "choose"}, {"window", "TWK Calendar"}, {"id", 1041}, {"index", 14}});
     ASSERT_TRUE(d.Idle());
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"mcselchange 2/14", "mcselect 2/14"}));
     EXPECT_EQ(Control(d, "TWK Calendar", 1041)["selected"], "02/14/2004");

@@ -160,12 +160,8 @@ int RunEvery() {
     return int(DialogBoxIndirectParamW(instance, &kEvery, nullptr, CALLBACK_Every, 0));
 }
 
-json Ask(TestDesktop& d, const json& req) {
-    return json::parse(d.Request(req.dump()));
-}
-
 json Control(TestDesktop& d, int id) {
-    json c = Ask(d, {{"op", "controls"}, {"window", "Every control"}});
+    json c = d.Ask({{"op", "controls"}, {"window", "Every control"}});
     for (auto& x : c["controls"])
         if (x["id"] == id)
             return x;
@@ -186,7 +182,7 @@ class EveryControl : public ::testing::Test {
 };
 
 TEST_F(EveryControl, ReadsBackEveryKind) {
-    json c = Ask(d, {{"op", "controls"}, {"window", "Every control"}});
+    json c = d.Ask({{"op", "controls"}, {"window", "Every control"}});
     ASSERT_EQ(c["controls"].size(), 7u);
     std::vector<std::string> kinds;
     for (auto& x : c["controls"])
@@ -209,14 +205,14 @@ TEST_F(EveryControl, ReadsBackEveryKind) {
     EXPECT_EQ(tab["selected"], 0);                              // the first inserted tab is current
     EXPECT_EQ(Control(d, kCalendar)["selected"], "01/15/2004"); // today on the manual clock
     EXPECT_EQ(Control(d, kSorted)["visible"], false);
-    json cells = Ask(d, {{"op", "cells"}, {"window", "Every control"}, {"id", kList}});
+    json cells = d.Ask({{"op", "cells"}, {"window", "Every control"}, {"id", kList}});
     ASSERT_EQ(cells["rows"].size(), 12u);
     EXPECT_EQ(cells["rows"][11], json::array({"11", "121"}));
 }
 
 TEST_F(EveryControl, ChoosingARowSelectsIt) {
-    ASSERT_TRUE(Ask(
-        d, {{"op", "choose"}, {"window", "Every control"}, {"id", kList}, {"index", 10}})["ok"]);
+    ASSERT_TRUE(
+        d.Ask({{"op", "choose"}, {"window", "Every control"}, {"id", kList}, {"index", 10}})["ok"]);
     ASSERT_TRUE(d.Idle());
     LRESULT selected = -2, top = -1;
     d.RunOnUi([&] {
@@ -229,14 +225,13 @@ TEST_F(EveryControl, ChoosingARowSelectsIt) {
 }
 
 TEST_F(EveryControl, CalendarDayTapSelects) {
-    ASSERT_TRUE(Ask(
-        d,
+    ASSERT_TRUE(d.Ask(
         {{"op", "choose"}, {"window", "Every control"}, {"id", kCalendar}, {"index", 10}})["ok"]);
     ASSERT_TRUE(d.Idle());
     EXPECT_TRUE(Has(Seen(), "204 select"));
     EXPECT_EQ(Control(d, kCalendar)["selected"], "01/10/2004");
     json r =
-        Ask(d, {{"op", "choose"}, {"window", "Every control"}, {"id", kCalendar}, {"index", 32}});
+        d.Ask({{"op", "choose"}, {"window", "Every control"}, {"id", kCalendar}, {"index", 32}});
     EXPECT_EQ(r["ok"], false);
 }
 
