@@ -4,5 +4,5 @@
 #include "res/res.h"
 
 int main(int argc, char** argv) {
-    return HostMain(argc, argv, WinMain, res::Resources(), res::ResourceCount());
+    return HostMain(argc, argv, WinMain, ProgramResources(), ProgramResourceCount());
 }

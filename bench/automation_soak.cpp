@@ -43,15 +43,15 @@ bool AskMany(const std::string& socket, int first) {
         R"({"op":"cells","window":"Tarnwick","id":1005})",
     };
     std::string error;
-    int fd = desktop::Connect(socket, &error);
+    int fd = tw::host::Connect(socket, &error);
     if (fd < 0)
         return false;
-    desktop::LineReader reader(fd);
+    tw::host::LineReader reader(fd);
     bool ok = true;
     for (int i = 0; ok && i < kPerConnection; ++i) {
         std::string line;
-        ok = desktop::WriteAll(fd, std::string(kRequestsCycle[(first + i) % 5]) + "\n") &&
-             reader.Read(&line, 1 << 20, 10000) == desktop::LineReader::kLine &&
+        ok = tw::host::WriteAll(fd, std::string(kRequestsCycle[(first + i) % 5]) + "\n") &&
+             reader.Read(&line, 1 << 20, 10000) == tw::host::LineReader::kLine &&
              line.find("\"ok\":true") != std::string::npos;
     }
     close(fd);

@@ -16,10 +16,10 @@ void Present(benchmark::State& state) {
         screen[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
     SDL_Surface* out =
         SDL_CreateRGBSurfaceWithFormat(0, windowW, windowH, 32, SDL_PIXELFORMAT_RGB888);
-    desktop::ScreenPlacement p = desktop::PlaceScreen(windowW, windowH, 240, 320);
+    tw::host::ScreenPlacement p = tw::host::PlaceScreen(windowW, windowH, 240, 320);
     state.SetLabel(p.whole ? "whole" : "smooth");
     for (auto _ : state) {
-        desktop::DrawScreen(out, screen.data(), 240, 320, p, 0);
+        tw::host::DrawScreen(out, screen.data(), 240, 320, p, 0);
         benchmark::ClobberMemory();
     }
     SDL_FreeSurface(out);

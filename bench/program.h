@@ -20,14 +20,14 @@ inline std::string ProgramPath() {
 // One request on a fresh connection; the reply line, or "" when nobody answers.
 inline std::string Ask(const std::string& socket, const std::string& request, int timeoutMs) {
     std::string error;
-    int fd = desktop::Connect(socket, &error);
+    int fd = tw::host::Connect(socket, &error);
     if (fd < 0) {
         return "";
     }
     std::string line;
-    desktop::LineReader reader(fd);
-    if (!desktop::WriteAll(fd, request + "\n") ||
-        reader.Read(&line, 1 << 20, timeoutMs) != desktop::LineReader::kLine) {
+    tw::host::LineReader reader(fd);
+    if (!tw::host::WriteAll(fd, request + "\n") ||
+        reader.Read(&line, 1 << 20, timeoutMs) != tw::host::LineReader::kLine) {
         line.clear();
     }
     close(fd);

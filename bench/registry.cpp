@@ -37,8 +37,8 @@ std::string RegistryText(long values) {
 void BM_ParseRegistryFile(benchmark::State& state) {
     std::string text = RegistryText(state.range(0));
     for (auto _ : state) {
-        regfile::Document doc;
-        benchmark::DoNotOptimize(regfile::Parse(text, &doc));
+        tw::registry::Document doc;
+        benchmark::DoNotOptimize(tw::registry::Parse(text, &doc));
     }
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));

@@ -4,19 +4,19 @@
 
 #include <cstdlib>
 
-static bool Same(const regfile::Document& a, const regfile::Document& b) {
+static bool Same(const tw::registry::Document& a, const tw::registry::Document& b) {
     if (a.keys.size() != b.keys.size())
         return false;
-    for (const regfile::Key& ka : a.keys) {
-        const regfile::Key* kb = nullptr;
-        for (const regfile::Key& k : b.keys)
+    for (const tw::registry::Key& ka : a.keys) {
+        const tw::registry::Key* kb = nullptr;
+        for (const tw::registry::Key& k : b.keys)
             if (k.path == ka.path)
                 kb = &k;
         if (!kb || kb->values.size() != ka.values.size())
             return false;
         for (size_t i = 0; i < ka.values.size(); ++i) {
-            const regfile::Value& x = ka.values[i];
-            const regfile::Value& y = kb->values[i];
+            const tw::registry::Value& x = ka.values[i];
+            const tw::registry::Value& y = kb->values[i];
             if (x.name != y.name || x.type != y.type || x.data != y.data)
                 return false;
         }
@@ -26,12 +26,13 @@ static bool Same(const regfile::Document& a, const regfile::Document& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes((const char*)data, size);
-    regfile::Document doc;
-    if (!regfile::Parse(bytes, &doc))
+    tw::registry::Document doc;
+    if (!tw::registry::Parse(bytes, &doc))
         return 0;
-    std::string text = regfile::Serialize(doc);
-    regfile::Document again;
-    if (!regfile::Parse(text, &again) || !Same(doc, again) || regfile::Serialize(again) != text)
+    std::string text = tw::registry::Serialize(doc);
+    tw::registry::Document again;
+    if (!tw::registry::Parse(text, &again) || !Same(doc, again) ||
+        tw::registry::Serialize(again) != text)
         abort();
     return 0;
 }

@@ -32,20 +32,16 @@ void JoinAreas() {
 
 } // namespace
 
-namespace res {
-
-const RESOURCEENTRY* Resources() {
+const RESOURCEENTRY* ProgramResources() {
     if (JoinedCount < 0) {
         JoinAreas();
     }
     return Joined;
 }
 
-int ResourceCount() {
+int ProgramResourceCount() {
     if (JoinedCount < 0) {
         JoinAreas();
     }
     return JoinedCount;
 }
-
-} // namespace res

@@ -5,7 +5,5 @@
 #include "platform/user/user.h"
 #include "res/resource.h"
 
-namespace res {
-const RESOURCEENTRY* Resources();
-int ResourceCount();
-} // namespace res
+const RESOURCEENTRY* ProgramResources();
+int ProgramResourceCount();

@@ -19,7 +19,7 @@ std::string native(LPCWSTR path) {
 }
 
 // Flushes what the system holds of a file (or a folder's entries) to the disk.
-bool sync_path(const std::string& path, int flags) {
+bool SyncPath(const std::string& path, int flags) {
     int fd = open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -30,7 +30,7 @@ bool sync_path(const std::string& path, int flags) {
     return ok;
 }
 
-std::string folder_of(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
@@ -63,7 +63,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags) {
         SetLastError(ErrorFromErrno(EEXIST));
         return FALSE;
     }
-    if ((flags & MOVEFILE_WRITE_THROUGH) && !sync_path(from, O_RDONLY)) {
+    if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncPath(from, O_RDONLY)) {
         SetLastError(ErrorFromErrno(errno));
         return FALSE;
     }
@@ -72,7 +72,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags) {
         return FALSE;
     }
     // The new name lives in the folder's entries.
-    if ((flags & MOVEFILE_WRITE_THROUGH) && !sync_path(folder_of(to), O_RDONLY | O_DIRECTORY)) {
+    if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncPath(FolderOf(to), O_RDONLY | O_DIRECTORY)) {
         SetLastError(ErrorFromErrno(errno));
         return FALSE;
     }
@@ -156,7 +156,7 @@ int ReplaceFileWhole(const std::string& path, std::string_view bytes, unsigned m
                      bool* notStarted) {
     if (notStarted)
         *notStarted = false;
-    std::string dir = folder_of(path);
+    std::string dir = FolderOf(path);
     std::string temp;
     // First as a file without a name, so that a writer killed halfway leaves nothing; where
     // the file system or /proc does not allow that, as "<path>.new-XXXXXX" from the start.
@@ -200,7 +200,7 @@ int ReplaceFileWhole(const std::string& path, std::string_view bytes, unsigned m
         return err;
     }
     if (durable)
-        sync_path(dir, O_RDONLY | O_DIRECTORY);
+        SyncPath(dir, O_RDONLY | O_DIRECTORY);
     return 0;
 }
 
@@ -208,7 +208,7 @@ void RemoveStaleReplacements(const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string prefix =
         (slash == std::string::npos ? path : path.substr(slash + 1)) + kReplacementMark;
-    DIR* d = opendir(folder_of(path).c_str());
+    DIR* d = opendir(FolderOf(path).c_str());
     if (!d)
         return;
     while (dirent* e = readdir(d)) {

@@ -45,10 +45,10 @@ void QuitProgram() {
 struct Desktop;
 Desktop* TheDesktop = nullptr;
 
-struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
-    desktop::SdlDesktop window;
-    desktop::Server server;
-    desktop::InstanceLock lock;
+struct Desktop : HeadlessDesktop, tw::host::DesktopEvents {
+    tw::host::SdlDesktop window;
+    tw::host::Server server;
+    tw::host::InstanceLock lock;
     bool quitAsked = false;
     Surface* lastScreen = nullptr;
     std::string title = "Tarnwick";
@@ -114,7 +114,7 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
     // The desktop window's events while the program is busy: the screen is shown again
     // when the window asks for it, the stylus is dropped except for a tap on the top
     // bar's button, which, like closing the window, ends the busy work.
-    struct BusyEvents : desktop::DesktopEvents {
+    struct BusyEvents : tw::host::DesktopEvents {
         Desktop* desk = nullptr;
         bool closed = false, tapped = false, onButton = false;
         int tapX = 0, tapY = 0;
@@ -164,7 +164,7 @@ struct Desktop : HeadlessDesktop, desktop::DesktopEvents {
 
     // UI thread: answers what the socket's helper threads have read.
     void ServeRequests() {
-        server.RunPending([](const std::string& line, desktop::Reply reply) {
+        server.RunPending([](const std::string& line, tw::host::Reply reply) {
             nlohmann::json request = nlohmann::json::parse(line, nullptr, false);
             bool activate =
                 request.is_object() && request.contains("op") && request["op"] == "activate";
@@ -193,17 +193,17 @@ struct RunningInstance : RemoteWindowHooks {
         return static_cast<int>(std::max<long long>(0, left.count()));
     }
     HWND Find(LPCWSTR title) override {
-        return desktop::FindRemoteWindow(socketPath, title, MsLeft());
+        return tw::host::FindRemoteWindow(socketPath, title, MsLeft());
     }
     BOOL Show(HWND hwnd, int cmd) override {
         // Showing brings the window to the front there, as it does here; hiding another
         // program's window is not ours to do.
         if (cmd == SW_HIDE || cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED)
             return FALSE;
-        return desktop::ActivateRemoteWindow(socketPath, hwnd, MsLeft());
+        return tw::host::ActivateRemoteWindow(socketPath, hwnd, MsLeft());
     }
     BOOL SetForeground(HWND hwnd) override {
-        return desktop::ActivateRemoteWindow(socketPath, hwnd, MsLeft());
+        return tw::host::ActivateRemoteWindow(socketPath, hwnd, MsLeft());
     }
 };
 
@@ -213,7 +213,7 @@ constexpr int kHandOverMs = 1000;
 // A second start brings the running copy's main window to the front, as the program's own
 // start-up would, and becomes nothing itself. One line on stderr when that copy does not
 // answer in time.
-void HandOver(const desktop::InstanceLock& lock) {
+void HandOver(const tw::host::InstanceLock& lock) {
     RunningInstance running;
     running.socketPath = lock.socketPath;
     running.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverMs);
@@ -241,38 +241,38 @@ bool OpenDesktop(int* exitCode) {
     std::vector<std::string> notes;
     d.busy.desk = &d;
     std::string error;
-    d.lock = desktop::TakeInstanceLock(&notes, &error);
+    d.lock = tw::host::TakeInstanceLock(&notes, &error);
     for (const std::string& note : notes)
         std::fprintf(stderr, "tarnwick: %s\n", note.c_str());
     switch (d.lock.role) {
-        case desktop::InstanceRole::kSecond: HandOver(d.lock); return false;
-        case desktop::InstanceRole::kNone:
+        case tw::host::InstanceRole::kSecond: HandOver(d.lock); return false;
+        case tw::host::InstanceRole::kNone:
             std::fprintf(stderr, "tarnwick: cannot make sure that only one copy runs: %s\n",
                          error.c_str());
             *exitCode = 1;
             return false;
-        case desktop::InstanceRole::kFirst: break;
+        case tw::host::InstanceRole::kFirst: break;
     }
     // The window is made now, hidden until the first paint: without a display there is
     // nothing to run on, and the program ends before it has shown or changed anything.
-    if (!d.window.Open(kScreenW, kScreenH, desktop::DesktopScale(), &error)) {
+    if (!d.window.Open(kScreenW, kScreenH, tw::host::DesktopScale(), &error)) {
         std::fprintf(stderr, "tarnwick: cannot open the desktop window: %s\n", error.c_str());
         *exitCode = 1;
         return false;
     }
     d.window.SetTitle(d.title);
     switch (d.server.Open(d.lock.socketPath, &error)) {
-        case desktop::OpenResult::kListening:
+        case tw::host::OpenResult::kListening:
             d.server.Start([] {
                 RunOnUiThread([] {
                     if (TheDesktop)
                         TheDesktop->ServeRequests();
                 });
-                desktop::SdlDesktop::Wake();
+                tw::host::SdlDesktop::Wake();
             });
             break;
-        case desktop::OpenResult::kOtherInstance:
-        case desktop::OpenResult::kFailed:
+        case tw::host::OpenResult::kOtherInstance:
+        case tw::host::OpenResult::kFailed:
             // The program works without the socket; only other processes cannot reach it.
             std::fprintf(stderr, "tarnwick: no desktop socket: %s\n",
                          error.empty() ? "another program answers there" : error.c_str());
@@ -296,7 +296,7 @@ void CloseDesktop() {
     SetDesktopHooks(nullptr);
     TheDesktop->server.Close();
     TheDesktop->window.Close();
-    desktop::ReleaseInstanceLock(&TheDesktop->lock);
+    tw::host::ReleaseInstanceLock(&TheDesktop->lock);
     delete TheDesktop;
     TheDesktop = nullptr;
 }

@@ -21,7 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace desktop {
+namespace tw::host {
 
 namespace {
 
@@ -358,4 +358,4 @@ void Server::Close() {
     s.pending.clear();
 }
 
-} // namespace desktop
+} // namespace tw::host

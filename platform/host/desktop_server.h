@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace desktop {
+namespace tw::host {
 
 // Sends the reply line (one JSON object, no line feed) for one request. It may be called
 // later than the handler returns (an idle request), but only once and on the UI thread.
@@ -48,4 +48,4 @@ class Server {
 // {"ok":false,"error":text}
 std::string ErrorReply(const std::string& text);
 
-} // namespace desktop
+} // namespace tw::host

@@ -11,7 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace desktop {
+namespace tw::host {
 
 std::vector<std::string> SocketPaths() {
     const char* explicitPath = std::getenv("TARNWICK_DESKTOP");
@@ -124,4 +124,4 @@ LineReader::Result LineReader::Read(std::string* line, size_t limit, int timeout
     }
 }
 
-} // namespace desktop
+} // namespace tw::host

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace tw::host {
 
 // The longest request line the server accepts (without its line feed).
 constexpr size_t kMaxLine = 64 * 1024;
@@ -43,4 +43,4 @@ struct LineReader {
     Result Read(std::string* line, size_t limit, int timeoutMs);
 };
 
-} // namespace desktop
+} // namespace tw::host

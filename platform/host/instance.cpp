@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace desktop {
+namespace tw::host {
 
 namespace {
 
@@ -55,4 +55,4 @@ BOOL ActivateRemoteWindow(const std::string& socketPath, HWND hwnd, int waitMs) 
     return reply.is_discarded() ? FALSE : TRUE;
 }
 
-} // namespace desktop
+} // namespace tw::host

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace desktop {
+namespace tw::host {
 
 constexpr uintptr_t kRemoteWindowBit = REMOTE_HWND_BIT;
 
@@ -24,4 +24,4 @@ HWND FindRemoteWindow(const std::string& socketPath, LPCWSTR title, int waitMs);
 // such window.
 BOOL ActivateRemoteWindow(const std::string& socketPath, HWND hwnd, int waitMs);
 
-} // namespace desktop
+} // namespace tw::host

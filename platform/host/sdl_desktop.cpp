@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace desktop {
+namespace tw::host {
 
 namespace {
 
@@ -454,4 +454,4 @@ void SdlDesktop::Wake() {
     }
 }
 
-} // namespace desktop
+} // namespace tw::host

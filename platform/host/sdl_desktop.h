@@ -14,7 +14,7 @@ struct SDL_Cursor;
 struct SDL_Surface;
 union SDL_Event;
 
-namespace desktop {
+namespace tw::host {
 
 // What the desktop window reports, on the UI thread, in device coordinates.
 struct DesktopEvents {
@@ -103,4 +103,4 @@ class SdlDesktop {
     std::string title_;
 };
 
-} // namespace desktop
+} // namespace tw::host

@@ -11,7 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace desktop {
+namespace tw::host {
 
 namespace {
 
@@ -150,4 +150,4 @@ void ReleaseInstanceLock(InstanceLock* lock) {
     lock->role = InstanceRole::kNone;
 }
 
-} // namespace desktop
+} // namespace tw::host

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace tw::host {
 
 // Makes the folder (0700) if it is missing. One of our default folders (ours) must be a
 // real folder of this user, private to it; an explicit one need only exist.
@@ -32,4 +32,4 @@ struct InstanceLock {
 InstanceLock TakeInstanceLock(std::vector<std::string>* notes, std::string* error);
 void ReleaseInstanceLock(InstanceLock* lock);
 
-} // namespace desktop
+} // namespace tw::host

@@ -5,20 +5,20 @@
 
 #include <mutex>
 
-namespace tw_inet {
+namespace tw::inet {
 namespace {
 
 // The soname of libcurl 7 and 8: their entry points and types are the same.
 constexpr const char* kLibrary = "libcurl.so.4";
 
-CurlLibrary g_curl{};
-const CurlLibrary* g_loaded = nullptr;
-std::string g_why;
+CurlLibrary gCurl{};
+const CurlLibrary* gLoaded = nullptr;
+std::string gWhy;
 
 template <class Fn> bool Find(void* library, const char* name, Fn** slot) {
     *slot = reinterpret_cast<Fn*>(dlsym(library, name));
     if (!*slot)
-        g_why = std::string(kLibrary) + " has no " + name;
+        gWhy = std::string(kLibrary) + " has no " + name;
     return *slot != nullptr;
 }
 
@@ -26,7 +26,7 @@ void Load() {
     void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* error = dlerror();
-        g_why = error ? error : std::string(kLibrary) + " could not be loaded";
+        gWhy = error ? error : std::string(kLibrary) + " could not be loaded";
         return;
     }
     CurlLibrary c{};
@@ -50,8 +50,8 @@ void Load() {
         return;
     }
     // The library stays loaded for the rest of the run: sessions may open again later.
-    g_curl = c;
-    g_loaded = &g_curl;
+    gCurl = c;
+    gLoaded = &gCurl;
 }
 
 } // namespace
@@ -59,13 +59,13 @@ void Load() {
 const CurlLibrary* LoadCurl(std::string* why) {
     static std::once_flag once;
     std::call_once(once, Load);
-    if (!g_loaded && why)
-        *why = g_why;
-    return g_loaded;
+    if (!gLoaded && why)
+        *why = gWhy;
+    return gLoaded;
 }
 
 const CurlLibrary& Curl() {
-    return g_curl;
+    return gCurl;
 }
 
-} // namespace tw_inet
+} // namespace tw::inet

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace tw_inet {
+namespace tw::inet {
 
 struct CurlLibrary {
     CURLcode (*global_init)(long flags);
@@ -35,4 +35,4 @@ const CurlLibrary* LoadCurl(std::string* why);
 // The loaded table, for code that runs only once a session is open (LoadCurl succeeded).
 const CurlLibrary& Curl();
 
-} // namespace tw_inet
+} // namespace tw::inet

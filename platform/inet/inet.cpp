@@ -29,7 +29,7 @@
 
 namespace {
 
-using tw_inet::Curl;
+using tw::inet::Curl;
 using Steady = std::chrono::steady_clock;
 
 // Bytes of body kept between reads before the transfer is paused; curl offers at most
@@ -98,24 +98,24 @@ struct RequestHandle : Handle {
     Steady::time_point lastByte;
 };
 
-std::set<Handle*> g_live;
-BOOL (*g_busy)() = nullptr;
+std::set<Handle*> gLive;
+BOOL (*gBusy)() = nullptr;
 
 // How often a blocked call hands the thread to the busy hook.
 constexpr int kBusyIntervalMs = 50;
 
-SessionHandle* session_of(Handle* h) {
+SessionHandle* SessionOf(Handle* h) {
     while (h && h->kind != Kind::Session)
         h = h->parent;
     return static_cast<SessionHandle*>(h);
 }
 
-Handle* lookup(HINTERNET h) {
+Handle* Lookup(HINTERNET h) {
     auto* p = static_cast<Handle*>(h);
-    return g_live.count(p) ? p : nullptr;
+    return gLive.count(p) ? p : nullptr;
 }
 
-long env_number(const char* name, long fallback) {
+long EnvNumber(const char* name, long fallback) {
     const char* v = std::getenv(name);
     if (!v || !*v)
         return fallback;
@@ -128,43 +128,43 @@ long env_number(const char* name, long fallback) {
 
 // ---- Names, URLs and errors ----------------------------------------------------------
 
-bool is_hostname_char(char c) {
+bool IsHostnameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_';
 }
 
-bool is_ipv6_char(char c) {
+bool IsIpv6Char(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
            c == '.';
 }
 
 // The server name as it goes into a URL, or empty when it cannot name a host.
-std::string url_host(const std::string& name) {
+std::string UrlHost(const std::string& name) {
     if (name.empty() || name.size() > 253)
         return {};
     if (name.front() == '[') {
         if (name.size() < 4 || name.back() != ']')
             return {};
         for (size_t i = 1; i + 1 < name.size(); ++i)
-            if (!is_ipv6_char(name[i]))
+            if (!IsIpv6Char(name[i]))
                 return {};
         return name;
     }
     if (name.find(':') != std::string::npos) {
         for (char c : name)
-            if (!is_ipv6_char(c))
+            if (!IsIpv6Char(c))
                 return {};
         return "[" + name + "]";
     }
     for (char c : name)
-        if (!is_hostname_char(c))
+        if (!IsHostnameChar(c))
             return {};
     return name;
 }
 
 // The path with the bytes a URL cannot carry as they are (blanks, controls, 8-bit bytes,
 // '#', which would start a fragment) written as %XX.
-std::string url_path(const std::string& path) {
+std::string UrlPath(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : path) {
@@ -180,7 +180,7 @@ std::string url_path(const std::string& path) {
 }
 
 // How a transfer's failure reads as the handheld's client would have reported it.
-DWORD map_curl_error(CURLcode code, long osErrno) {
+DWORD MapCurlError(CURLcode code, long osErrno) {
     switch (code) {
         case CURLE_OK: return ERROR_SUCCESS;
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -208,7 +208,7 @@ DWORD map_curl_error(CURLcode code, long osErrno) {
 
 // ---- Driving a transfer --------------------------------------------------------------
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<RequestHandle*>(user);
     size_t len = size * count;
     r->lastByte = Steady::now();
@@ -233,7 +233,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return len;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<RequestHandle*>(user);
     size_t len = size * count;
     r->lastByte = Steady::now();
@@ -252,14 +252,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }
 
 // Takes the ends of the session's transfers off curl's queue.
-void collect_finished(SessionHandle* s) {
+void CollectFinished(SessionHandle* s) {
     int left = 0;
     while (CURLMsg* m = Curl().multi_info_read(s->multi, &left)) {
         if (m->msg != CURLMSG_DONE)
             continue;
         RequestHandle* r = nullptr;
         Curl().easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
-        if (!r || !g_live.count(r))
+        if (!r || !gLive.count(r))
             continue;
         r->finished = true;
         r->result = m->data.result;
@@ -269,35 +269,35 @@ void collect_finished(SessionHandle* s) {
 
 // Runs the transfer until ready() holds or it ends. Returns 0, or ERROR_INTERNET_TIMEOUT
 // when the server sent nothing for the stall time while we waited for it.
-template <class Ready> DWORD pump(RequestHandle* r, Ready ready) {
-    SessionHandle* s = session_of(r);
+template <class Ready> DWORD Pump(RequestHandle* r, Ready ready) {
+    SessionHandle* s = SessionOf(r);
     const auto stall = std::chrono::milliseconds(s->stallMs);
     const auto waitStart = Steady::now();
     for (;;) {
         int running = 0;
         if (Curl().multi_perform(s->multi, &running) != CURLM_OK)
             return ERROR_INTERNET_INTERNAL_ERROR;
-        collect_finished(s);
+        CollectFinished(s);
         if (ready() || r->finished)
             return 0;
         auto now = Steady::now();
         auto since = now - std::max(r->lastByte, waitStart);
         if (since >= stall)
             return ERROR_INTERNET_TIMEOUT;
-        if (g_busy && g_busy())
+        if (gBusy && gBusy())
             return ERROR_INTERNET_OPERATION_CANCELLED;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(stall - since).count();
-        long long waitMs = std::min<long long>(left + 1, g_busy ? kBusyIntervalMs : 1000);
+        long long waitMs = std::min<long long>(left + 1, gBusy ? kBusyIntervalMs : 1000);
         int numfds = 0;
         if (Curl().multi_poll(s->multi, nullptr, 0, int(waitMs), &numfds) != CURLM_OK)
             return ERROR_INTERNET_INTERNAL_ERROR;
     }
 }
 
-void release_transfer(RequestHandle* r) {
+void ReleaseTransfer(RequestHandle* r) {
     if (r->easy) {
         if (r->inMulti)
-            Curl().multi_remove_handle(session_of(r)->multi, r->easy);
+            Curl().multi_remove_handle(SessionOf(r)->multi, r->easy);
         Curl().easy_cleanup(r->easy);
         r->easy = nullptr;
         r->inMulti = false;
@@ -306,41 +306,41 @@ void release_transfer(RequestHandle* r) {
     r->headers = nullptr;
 }
 
-void fail(RequestHandle* r, DWORD code) {
+void Fail(RequestHandle* r, DWORD code) {
     r->state = RequestState::Failed;
     r->failure = code;
-    release_transfer(r);
+    ReleaseTransfer(r);
     SetLastError(code);
 }
 
-void destroy(Handle* h) {
+void Destroy(Handle* h) {
     while (!h->children.empty())
-        destroy(h->children.back());
+        Destroy(h->children.back());
     if (h->parent) {
         auto& siblings = h->parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), h), siblings.end());
     }
     if (h->kind == Kind::Request)
-        release_transfer(static_cast<RequestHandle*>(h));
+        ReleaseTransfer(static_cast<RequestHandle*>(h));
     if (h->kind == Kind::Session) {
         auto* s = static_cast<SessionHandle*>(h);
         if (s->multi)
             Curl().multi_cleanup(s->multi);
     }
-    g_live.erase(h);
+    gLive.erase(h);
     delete h;
 }
 
-template <class T> T* adopt(T* h, Handle* parent) {
+template <class T> T* Adopt(T* h, Handle* parent) {
     h->parent = parent;
     if (parent)
         parent->children.push_back(h);
-    g_live.insert(h);
+    gLive.insert(h);
     return h;
 }
 
-RequestHandle* request_arg(HINTERNET h) {
-    Handle* p = lookup(h);
+RequestHandle* RequestArg(HINTERNET h) {
+    Handle* p = Lookup(h);
     if (!p) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -357,13 +357,13 @@ RequestHandle* request_arg(HINTERNET h) {
 // ---- Sessions, connections and requests ----------------------------------------------
 
 void SetInternetBusyHook(BOOL (*busy)()) {
-    g_busy = busy;
+    gBusy = busy;
 }
 
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR, LPCWSTR, DWORD) {
     // libcurl is loaded by the first session; without it no download can start.
     std::string why;
-    const tw_inet::CurlLibrary* curl = tw_inet::LoadCurl(&why);
+    const tw::inet::CurlLibrary* curl = tw::inet::LoadCurl(&why);
     if (!curl) {
         fprintf(stderr, "tarnwick: downloads need libcurl: %s\n", why.c_str());
         SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
@@ -380,19 +380,18 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR, LPCWSTR, DWORD
     auto* s = new SessionHandle;
     s->agent = NarrowUtf8(agent);
     s->direct = accessType == INTERNET_OPEN_TYPE_DIRECT;
-    s->connectMs = env_number("TARNWICK_CONNECT_TIMEOUT_MS", INTERNET_DEFAULT_CONNECT_TIMEOUT_MS);
-    s->stallMs = env_number("TARNWICK_STALL_TIMEOUT_MS", INTERNET_DEFAULT_STALL_TIMEOUT_MS);
-    s->lowSpeed = env_number("TARNWICK_LOW_SPEED", INTERNET_DEFAULT_LOW_SPEED);
-    s->lowSpeedTimeS = env_number("TARNWICK_LOW_SPEED_TIME_S", INTERNET_DEFAULT_LOW_SPEED_TIME_S);
-    s->transferMs =
-        env_number("TARNWICK_TRANSFER_TIMEOUT_MS", INTERNET_DEFAULT_TRANSFER_TIMEOUT_MS);
+    s->connectMs = EnvNumber("TARNWICK_CONNECT_TIMEOUT_MS", INTERNET_DEFAULT_CONNECT_TIMEOUT_MS);
+    s->stallMs = EnvNumber("TARNWICK_STALL_TIMEOUT_MS", INTERNET_DEFAULT_STALL_TIMEOUT_MS);
+    s->lowSpeed = EnvNumber("TARNWICK_LOW_SPEED", INTERNET_DEFAULT_LOW_SPEED);
+    s->lowSpeedTimeS = EnvNumber("TARNWICK_LOW_SPEED_TIME_S", INTERNET_DEFAULT_LOW_SPEED_TIME_S);
+    s->transferMs = EnvNumber("TARNWICK_TRANSFER_TIMEOUT_MS", INTERNET_DEFAULT_TRANSFER_TIMEOUT_MS);
     s->multi = multi;
-    return adopt(s, nullptr);
+    return Adopt(s, nullptr);
 }
 
 HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT port, LPCWSTR,
                            LPCWSTR, DWORD service, DWORD, DWORD_PTR) {
-    Handle* p = lookup(session);
+    Handle* p = Lookup(session);
     if (!p) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -405,7 +404,7 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
         SetLastError(ERROR_INTERNET_INVALID_OPERATION);
         return nullptr;
     }
-    std::string host = url_host(NarrowUtf8(serverName));
+    std::string host = UrlHost(NarrowUtf8(serverName));
     if (host.empty()) {
         SetLastError(ERROR_INTERNET_INVALID_URL);
         return nullptr;
@@ -413,12 +412,12 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
     auto* c = new ConnectHandle;
     c->host = host;
     c->port = port ? port : INTERNET_DEFAULT_HTTP_PORT;
-    return adopt(c, p);
+    return Adopt(c, p);
 }
 
 HINTERNET HttpOpenRequestW(HINTERNET connect, LPCWSTR verb, LPCWSTR objectName, LPCWSTR, LPCWSTR,
                            LPCWSTR*, DWORD flags, DWORD_PTR) {
-    Handle* p = lookup(connect);
+    Handle* p = Lookup(connect);
     if (!p) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -437,14 +436,14 @@ HINTERNET HttpOpenRequestW(HINTERNET connect, LPCWSTR verb, LPCWSTR objectName, 
     }
     auto* r = new RequestHandle;
     r->verb = verb && *verb ? NarrowUtf8(verb) : "GET";
-    r->url = "http://" + c->host + ":" + std::to_string(c->port) + url_path(path);
+    r->url = "http://" + c->host + ":" + std::to_string(c->port) + UrlPath(path);
     r->flags = flags;
-    return adopt(r, p);
+    return Adopt(r, p);
 }
 
 BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID,
                       DWORD optionalLength) {
-    RequestHandle* r = request_arg(request);
+    RequestHandle* r = RequestArg(request);
     if (!r)
         return FALSE;
     if (r->state != RequestState::Opened) {
@@ -455,10 +454,10 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    SessionHandle* s = session_of(r);
+    SessionHandle* s = SessionOf(r);
     r->easy = Curl().easy_init();
     if (!r->easy) {
-        fail(r, ERROR_INTERNET_INTERNAL_ERROR);
+        Fail(r, ERROR_INTERNET_INTERNAL_ERROR);
         return FALSE;
     }
     CURL* e = r->easy;
@@ -506,25 +505,25 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
     }
     if (r->headers)
         Curl().easy_setopt(e, CURLOPT_HTTPHEADER, r->headers);
-    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
     Curl().easy_setopt(e, CURLOPT_HEADERDATA, r);
-    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
     Curl().easy_setopt(e, CURLOPT_WRITEDATA, r);
     if (Curl().multi_add_handle(s->multi, e) != CURLM_OK) {
-        fail(r, ERROR_INTERNET_INTERNAL_ERROR);
+        Fail(r, ERROR_INTERNET_INTERNAL_ERROR);
         return FALSE;
     }
     r->inMulti = true;
     r->state = RequestState::Sent;
     r->lastByte = Steady::now();
-    DWORD code = pump(r, [r] { return r->headersDone; });
+    DWORD code = Pump(r, [r] { return r->headersDone; });
     if (code == 0 && !r->headersDone) {
         // The transfer ended before a complete answer.
-        code = r->result != CURLE_OK ? map_curl_error(r->result, r->osErrno)
+        code = r->result != CURLE_OK ? MapCurlError(r->result, r->osErrno)
                                      : ERROR_HTTP_INVALID_SERVER_RESPONSE;
     }
     if (code != 0) {
-        fail(r, code);
+        Fail(r, code);
         return FALSE;
     }
     return TRUE;
@@ -533,7 +532,7 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
 // ---- Reading the response ------------------------------------------------------------
 
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD read) {
-    RequestHandle* r = request_arg(request);
+    RequestHandle* r = RequestArg(request);
     if (!r)
         return FALSE;
     if (!read || (!buffer && toRead > 0)) {
@@ -555,16 +554,16 @@ BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD re
             r->paused = false;
             Curl().easy_pause(r->easy, CURLPAUSE_CONT); // hands over the piece it kept back
         }
-        DWORD code = held() ? 0 : pump(r, [&] { return held() > 0; });
+        DWORD code = held() ? 0 : Pump(r, [&] { return held() > 0; });
         if (code == 0 && held() == 0 && r->finished) {
-            code = map_curl_error(r->result, r->osErrno);
+            code = MapCurlError(r->result, r->osErrno);
             if (code == 0) {
                 r->state = RequestState::Finished;
-                release_transfer(r); // the connection goes back to the session for reuse
+                ReleaseTransfer(r); // the connection goes back to the session for reuse
             }
         }
         if (code != 0) {
-            fail(r, code);
+            Fail(r, code);
             return FALSE;
         }
     }
@@ -582,7 +581,7 @@ BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD re
 }
 
 BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD length, LPDWORD) {
-    RequestHandle* r = request_arg(request);
+    RequestHandle* r = RequestArg(request);
     if (!r)
         return FALSE;
     if (!length) {
@@ -646,11 +645,11 @@ BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD l
 // ---- Closing -------------------------------------------------------------------------
 
 BOOL InternetCloseHandle(HINTERNET handle) {
-    Handle* h = lookup(handle);
+    Handle* h = Lookup(handle);
     if (!h) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    destroy(h);
+    Destroy(h);
     return TRUE;
 }

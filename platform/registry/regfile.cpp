@@ -13,7 +13,7 @@
 #include <cstring>
 #include <unordered_map>
 
-namespace regfile {
+namespace tw::registry {
 
 namespace {
 
@@ -538,4 +538,4 @@ std::string Serialize(const Document& doc) {
     return EncodeFile(out, doc.encoding, doc.crlf);
 }
 
-} // namespace regfile
+} // namespace tw::registry

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace regfile {
+namespace tw::registry {
 
 struct Value {
     std::u16string name; // empty for the key's default value ("@")
@@ -44,4 +44,4 @@ std::string Serialize(const Document& doc);
 Key* FindKey(Document& doc, const std::u16string& path);
 Value* FindValue(Key& key, const std::u16string& name);
 
-} // namespace regfile
+} // namespace tw::registry

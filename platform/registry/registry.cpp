@@ -29,9 +29,9 @@
 
 #define ERROR_KEY_DELETED 1018L
 
-using regfile::Document;
-using regfile::Key;
-using regfile::Value;
+using tw::registry::Document;
+using tw::registry::Key;
+using tw::registry::Value;
 
 struct HKEY__ {
     std::u16string path;        // full path with its root
@@ -89,7 +89,7 @@ Load LoadDocument(const std::string& path, Document* doc) {
     Load load = ReadFile(path, &bytes);
     if (load != Load::Ok)
         return load;
-    return regfile::Parse(bytes, doc) ? Load::Ok : Load::Corrupt;
+    return tw::registry::Parse(bytes, doc) ? Load::Ok : Load::Corrupt;
 }
 
 // The file as the last read found it: a read of the same bytes is not parsed again.
@@ -105,7 +105,7 @@ Load LoadForReading(const std::string& path, std::shared_ptr<const Document>* do
     std::lock_guard<std::mutex> guard(cacheLock);
     if (!cachedDoc || cachedPath != path || cachedBytes != bytes) {
         auto parsed = std::make_shared<Document>();
-        if (!regfile::Parse(bytes, parsed.get()))
+        if (!tw::registry::Parse(bytes, parsed.get()))
             return Load::Corrupt;
         cachedPath = path;
         cachedBytes.swap(bytes);
@@ -196,7 +196,7 @@ class Change {
     LONG Error() const { return error_; }
     Document& Doc() { return doc_; }
     LONG Commit() {
-        return ReplaceFile(path_, regfile::Serialize(doc_)) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+        return ReplaceFile(path_, tw::registry::Serialize(doc_)) ? ERROR_SUCCESS : ERROR_CANTWRITE;
     }
 
   private:
@@ -262,7 +262,7 @@ std::u16string SpelledAsStored(const Document& doc, const std::u16string& path) 
     for (const Key& k : doc.keys) {
         size_t n = std::min(k.path.size(), path.size());
         size_t i = 0, lastEnd = 0;
-        while (i < n && regfile::SameName(k.path.substr(i, 1), path.substr(i, 1))) {
+        while (i < n && tw::registry::SameName(k.path.substr(i, 1), path.substr(i, 1))) {
             ++i;
             if ((i == path.size() || path[i] == u'\\') &&
                 (i == k.path.size() || k.path[i] == u'\\'))
@@ -294,12 +294,12 @@ LONG Flush(HKEY key) {
     Change change;
     LONG result = change.Error();
     if (!result) {
-        Key* k = regfile::FindKey(change.Doc(), path);
+        Key* k = tw::registry::FindKey(change.Doc(), path);
         bool changed = false;
         for (const Value& v : pending) {
             if (!k)
                 break;
-            if (Value* old = regfile::FindValue(*k, v.name)) {
+            if (Value* old = tw::registry::FindValue(*k, v.name)) {
                 changed |= old->type != v.type || old->data != v.data;
                 old->type = v.type;
                 old->data = v.data;
@@ -322,7 +322,7 @@ LONG Flush(HKEY key) {
 
 const Key* FindStoredKey(const Document& doc, const std::u16string& path) {
     for (const Key& k : doc.keys)
-        if (regfile::SameName(k.path, path))
+        if (tw::registry::SameName(k.path, path))
             return &k;
     return nullptr;
 }
@@ -392,7 +392,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, voi
     if (change.Error())
         return change.Error();
     Document& doc = change.Doc();
-    if (Key* k = regfile::FindKey(doc, path)) {
+    if (Key* k = tw::registry::FindKey(doc, path)) {
         *result = NewHandle(k->path);
         if (disposition)
             *disposition = REG_OPENED_EXISTING_KEY;
@@ -405,7 +405,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, voi
     for (size_t slash = path.find(u'\\'); slash != std::u16string::npos;
          slash = path.find(u'\\', slash + 1)) {
         std::u16string parent = path.substr(0, slash);
-        if (parent.find(u'\\') != std::u16string::npos && !regfile::FindKey(doc, parent))
+        if (parent.find(u'\\') != std::u16string::npos && !tw::registry::FindKey(doc, parent))
             doc.keys.push_back(Key{parent, {}, {}});
     }
     doc.keys.push_back(Key{path, {}, {}});
@@ -438,7 +438,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
     if (!IsRoot(key)) {
         std::lock_guard<std::mutex> guard(handlesLock);
         for (const Value& v : key->pending) {
-            if (regfile::SameName(v.name, wanted)) {
+            if (tw::registry::SameName(v.name, wanted)) {
                 found = v;
                 have = true;
             }
@@ -446,7 +446,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
     }
     if (!have) {
         for (const Value& v : k->values) {
-            if (regfile::SameName(v.name, wanted)) {
+            if (tw::registry::SameName(v.name, wanted)) {
                 found = v;
                 have = true;
                 break;
@@ -517,12 +517,12 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
     Change change;
     if (change.Error())
         return change.Error();
-    Key* k = regfile::FindKey(change.Doc(), path);
+    Key* k = tw::registry::FindKey(change.Doc(), path);
     if (!k)
         return ERROR_FILE_NOT_FOUND;
     std::u16string wanted = name ? std::u16string(name) : std::u16string();
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-        if (regfile::SameName(it->name, wanted)) {
+        if (tw::registry::SameName(it->name, wanted)) {
             k->values.erase(it);
             return change.Commit();
         }

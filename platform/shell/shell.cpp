@@ -118,7 +118,7 @@ void TrackMenus(HWND hwnd, int i, bool keyboard) {
     }
 }
 
-LRESULT CALLBACK_Bar(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CommandBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto it = Bars().find(hwnd);
     switch (msg) {
         case WM_NCDESTROY:
@@ -230,7 +230,7 @@ void RegisterBarClass() {
         return;
     done = true;
     WNDCLASSW wc{};
-    wc.lpfnWndProc = CALLBACK_Bar;
+    wc.lpfnWndProc = CommandBarProc;
     wc.lpszClassName = u"CommandBar";
     RegisterClassW(&wc);
 }

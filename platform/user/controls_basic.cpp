@@ -3,7 +3,7 @@
 
 #include <map>
 
-namespace tw_user {
+namespace tw::user {
 
 static void RegisterSystem(LPCWSTR name, WNDPROC proc, int extra, HBRUSH background) {
     auto c = std::make_shared<WindowClass>();
@@ -12,7 +12,7 @@ static void RegisterSystem(LPCWSTR name, WNDPROC proc, int extra, HBRUSH backgro
     c->cbWndExtra = extra;
     c->background = background;
     c->system = true;
-    S().classes[Upper(name)] = c;
+    WindowSystem().classes[Upper(name)] = c;
 }
 
 void RegisterSystemClasses() {
@@ -333,4 +333,4 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-} // namespace tw_user
+} // namespace tw::user

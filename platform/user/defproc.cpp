@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace tw_user;
+using namespace tw::user;
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto w = Get(hwnd);
@@ -84,8 +84,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_SYSKEYUP:
             // Alt pressed and released with nothing between opens the first menu.
-            if (wp == VK_MENU && S().altAlone) {
-                S().altAlone = false;
+            if (wp == VK_MENU && WindowSystem().altAlone) {
+                WindowSystem().altAlone = false;
                 SendMessageW(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
             }
             return 0;
@@ -120,8 +120,8 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    HCURSOR old = S().cursor;
-    S().cursor = cursor;
+    HCURSOR old = WindowSystem().cursor;
+    WindowSystem().cursor = cursor;
     if (old != cursor) {
         GetDesktopHooks()->CursorChanged(cursor == kWait);
         MarkTopBarDirty(); // the busy sign lives in the top bar
@@ -130,5 +130,5 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 HCURSOR GetCursor() {
-    return S().cursor;
+    return WindowSystem().cursor;
 }

@@ -2,7 +2,7 @@
 // button and the busy sign; starting the window system over.
 #include "platform/user/internal.h"
 
-namespace tw_user {
+namespace tw::user {
 
 static void DrawBusySign(HDC dc, int cx, int cy) {
     // An hourglass: two triangles meeting at the centre, in white.
@@ -26,7 +26,7 @@ void DrawDecorations() {
     HBRUSH blue = CreateSolidBrush(RGB(0, 36, 107));
     FillRect(dc, &bar, blue);
     DeleteObject(blue);
-    auto fg = Get(S().foreground);
+    auto fg = Get(WindowSystem().foreground);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     HGDIOBJ of = SelectObject(dc, SystemUiFont(13, true));
@@ -55,23 +55,23 @@ void DrawDecorations() {
             DeleteObject(pen);
         }
     }
-    if (S().cursor == LoadCursorW(nullptr, IDC_WAIT))
+    if (WindowSystem().cursor == LoadCursorW(nullptr, IDC_WAIT))
         DrawBusySign(dc, kScreenW - 50, kTopBarH / 2);
     SelectObject(dc, of);
     DeleteDC(dc);
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 void AbortModalLoops() {
-    S().abortModal = true;
+    WindowSystem().abortModal = true;
     WakeUiLoop();
 }
 
 void ResetWindowSystem() {
-    auto& s = S();
+    auto& s = WindowSystem();
     s.abortModal = true;
     // Top-level windows first (their children and owned windows go with them).
     for (int guard = 0; guard < 10000 && !s.windows.empty(); ++guard) {

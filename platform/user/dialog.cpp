@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-namespace tw_user {
+namespace tw::user {
 
 HFONT DialogFont(LPCWSTR face, int pointSize) {
     static std::map<std::pair<std::u16string, int>, HFONT>* fonts =
@@ -59,7 +59,7 @@ INT_PTR RunModalLoop(HWND dialog) {
         return -1;
     w->dlg->running = true;
     w.reset();
-    S().modalLoops.push_back(dialog);
+    WindowSystem().modalLoops.push_back(dialog);
     auto firstIdle = [dialog]() {
         auto d = Get(dialog);
         if (!d || !d->dlg || d->dlg->shownOnce)
@@ -81,7 +81,7 @@ INT_PTR RunModalLoop(HWND dialog) {
             result = d->dlg->result;
             break;
         }
-        if (S().abortModal) {
+        if (WindowSystem().abortModal) {
             result = d->dlg->ended ? d->dlg->result : IDCANCEL;
             break;
         }
@@ -98,7 +98,7 @@ INT_PTR RunModalLoop(HWND dialog) {
         if (m.hwnd || m.message)
             DispatchMessageW(&m);
     }
-    auto& loops = S().modalLoops;
+    auto& loops = WindowSystem().modalLoops;
     loops.erase(std::remove(loops.begin(), loops.end(), dialog), loops.end());
     if (auto d = Get(dialog))
         d->dlg->running = false;
@@ -134,9 +134,9 @@ LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefDlgProcW(hwnd, msg, wp, lp);
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc,
                                 LPARAM param) {

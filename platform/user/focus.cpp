@@ -2,17 +2,17 @@
 // stylus while it is down, and the foreground top-level window.
 #include "platform/user/internal.h"
 
-using namespace tw_user;
+using namespace tw::user;
 
 // ---- Focus and capture ------------------------------------------------------------------
 
 HWND SetFocus(HWND hwnd) {
-    HWND old = S().focus;
+    HWND old = WindowSystem().focus;
     if (hwnd && !Get(hwnd))
         return nullptr;
     if (old == hwnd)
         return old;
-    S().focus = hwnd;
+    WindowSystem().focus = hwnd;
     // A top-level window keeps the focus it loses to another one, to have it back when it
     // is active again.
     if (old && TopLevelOf(old) != TopLevelOf(hwnd))
@@ -20,42 +20,42 @@ HWND SetFocus(HWND hwnd) {
             top->lastFocus = old;
     if (old && Get(old))
         SendMessageW(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
-    if (hwnd && Get(hwnd) && S().focus == hwnd)
+    if (hwnd && Get(hwnd) && WindowSystem().focus == hwnd)
         SendMessageW(hwnd, WM_SETFOCUS, WPARAM(old), 0);
     return old;
 }
 
 HWND GetFocus() {
-    return S().focus;
+    return WindowSystem().focus;
 }
 
 HWND SetCapture(HWND hwnd) {
-    HWND old = S().capture;
+    HWND old = WindowSystem().capture;
     if (!Get(hwnd))
         return old;
-    S().capture = hwnd;
+    WindowSystem().capture = hwnd;
     if (old && old != hwnd && Get(old))
         SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return old;
 }
 
 BOOL ReleaseCapture() {
-    HWND old = S().capture;
-    S().capture = nullptr;
+    HWND old = WindowSystem().capture;
+    WindowSystem().capture = nullptr;
     if (old && Get(old))
         SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
 HWND GetCapture() {
-    return S().capture;
+    return WindowSystem().capture;
 }
 
 // ---- Activation -------------------------------------------------------------------------
 
-namespace tw_user {
+namespace tw::user {
 static void NotifyTitle() {
-    auto fg = Get(S().foreground);
+    auto fg = Get(WindowSystem().foreground);
     if (auto* hooks = GetDesktopHooks())
         hooks->TitleChanged(fg ? fg->text.c_str() : u"");
     MarkTopBarDirty();
@@ -64,9 +64,9 @@ static void NotifyTitle() {
 // The focus a window had when it was last active, else its first tab stop.
 static void RestoreFocus(HWND hwnd) {
     auto w = Get(hwnd);
-    if (!w || S().foreground != hwnd)
+    if (!w || WindowSystem().foreground != hwnd)
         return;
-    HWND f = S().focus;
+    HWND f = WindowSystem().focus;
     if (f && Get(f) && TopLevelOf(f) == hwnd)
         return;
     HWND last = w->lastFocus;
@@ -81,22 +81,22 @@ void ActivateWindow(HWND hwnd, int how) {
     auto w = Get(hwnd);
     if (!w)
         return;
-    HWND old = S().foreground;
+    HWND old = WindowSystem().foreground;
     BringToTop(hwnd);
     if (old == hwnd)
         return;
-    S().foreground = hwnd;
+    WindowSystem().foreground = hwnd;
     NotifyTitle();
     if (old && Get(old))
         SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
-    if (S().foreground == hwnd && Get(hwnd))
+    if (WindowSystem().foreground == hwnd && Get(hwnd))
         SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
     RestoreFocus(hwnd);
 }
 
 void ActivateNextAfterHiding(HWND hidden) {
     HWND next = nullptr;
-    for (HWND h : S().topZ) {
+    for (HWND h : WindowSystem().topZ) {
         auto w = Get(h);
         if (!w || h == hidden || !(w->style & WS_VISIBLE) || (w->exStyle & WS_EX_NOACTIVATE))
             continue;
@@ -107,12 +107,12 @@ void ActivateNextAfterHiding(HWND hidden) {
         ActivateWindow(next, WA_ACTIVE);
         return;
     }
-    S().foreground = nullptr;
+    WindowSystem().foreground = nullptr;
     NotifyTitle();
     if (Get(hidden))
         SendMessageW(hidden, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
 }
-} // namespace tw_user
+} // namespace tw::user
 
 BOOL SetForegroundWindow(HWND hwnd) {
     if (HandleValue(hwnd) & REMOTE_HWND_BIT)
@@ -126,5 +126,5 @@ BOOL SetForegroundWindow(HWND hwnd) {
 }
 
 HWND GetForegroundWindow() {
-    return S().foreground;
+    return WindowSystem().foreground;
 }

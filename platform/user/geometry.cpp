@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tw_user {
+namespace tw::user {
 
 int BorderWidth(const WindowPtr& w) {
     // Top-level windows draw their own frame inside their rectangle; a child with a border
@@ -82,9 +82,9 @@ bool IsHitTransparent(const WindowPtr& w) {
     return false;
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 // ---- Moving and sizing ----------------------------------------------------------------
 
@@ -132,8 +132,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             else if (after == HWND_NOTOPMOST)
                 w->exStyle &= ~WS_EX_TOPMOST;
             if (after == HWND_BOTTOM) {
-                RemoveFrom(S().topZ, hwnd);
-                S().topZ.push_back(hwnd);
+                RemoveFrom(WindowSystem().topZ, hwnd);
+                WindowSystem().topZ.push_back(hwnd);
                 InvalidateWindowArea(w);
             } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
                 BringToTop(hwnd);
@@ -182,7 +182,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (!(flags & (SWP_NOACTIVATE | SWP_NOZORDER)) && IsTopLevel(w) && !w->attached &&
         !(w->exStyle & WS_EX_NOACTIVATE)) {
         auto w2 = Get(hwnd);
-        if (w2 && (w2->style & WS_VISIBLE) && S().foreground != hwnd)
+        if (w2 && (w2->style & WS_VISIBLE) && WindowSystem().foreground != hwnd)
             ActivateWindow(hwnd, WA_ACTIVE);
     }
     return TRUE;
@@ -259,7 +259,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 
 // ---- Hit-testing -----------------------------------------------------------------------
 
-namespace tw_user {
+namespace tw::user {
 // The deepest visible, enabled window under a screen point that takes stylus input.
 static HWND HitChild(const WindowPtr& w, int x, int y) {
     RECT client = ClientScreenRect(w);
@@ -275,12 +275,12 @@ static HWND HitChild(const WindowPtr& w, int x, int y) {
 }
 
 HWND HitTest(int x, int y) {
-    for (HWND h : S().topZ) {
+    for (HWND h : WindowSystem().topZ) {
         auto w = Get(h);
         if (!w || !(w->style & WS_VISIBLE))
             continue;
         // Its command bars lie right above it.
-        for (const WindowPtr& b : S().windows) {
+        for (const WindowPtr& b : WindowSystem().windows) {
             if (b->attached && b->owner == h && !b->destroying && EffectivelyVisible(b) &&
                 Contains(ScreenRect(b), x, y))
                 return HitChild(b, x, y);
@@ -290,7 +290,7 @@ HWND HitTest(int x, int y) {
     }
     return nullptr;
 }
-} // namespace tw_user
+} // namespace tw::user
 
 HWND WindowFromPoint(POINT pt) {
     return HitTest(pt.x, pt.y);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tw_user {
+namespace tw::user {
 
 std::u16string Str(LPCWSTR s) {
     if (!s || IS_INTRESOURCE(s))
@@ -49,4 +49,4 @@ void RemoveFrom(std::vector<HWND>& v, HWND h) {
     v.erase(std::remove(v.begin(), v.end(), h), v.end());
 }
 
-} // namespace tw_user
+} // namespace tw::user

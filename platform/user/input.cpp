@@ -1,7 +1,7 @@
 // Stylus input: hit-testing, activation by a tap, capture, and the top bar's button.
 #include "platform/user/internal.h"
 
-namespace tw_user {
+namespace tw::user {
 
 static LPARAM ClientPoint(HWND hwnd, int x, int y) {
     POINT p{x, y};
@@ -27,7 +27,7 @@ bool TakesInput(HWND hwnd) {
 // The window that holds a disabled top-level window: the topmost visible one it owns that
 // takes input (a message box over it, say).
 static HWND HolderOf(HWND top) {
-    for (HWND h : S().topZ) {
+    for (HWND h : WindowSystem().topZ) {
         Window* w = Peek(h);
         if (w && h != top && w->owner == top && (w->style & WS_VISIBLE) && TakesInput(h) &&
             !(w->exStyle & WS_EX_NOACTIVATE))
@@ -37,7 +37,7 @@ static HWND HolderOf(HWND top) {
 }
 
 void HandleTopBarTap(int x) {
-    HWND fg = S().foreground;
+    HWND fg = WindowSystem().foreground;
     if (!fg || !TakesInput(fg) || x < kScreenW - kTopBarButtonW)
         return;
     if (GetDoneButton(fg))
@@ -47,7 +47,7 @@ void HandleTopBarTap(int x) {
 }
 
 bool TranslateStylus(const QueueItem& item, MSG* msg) {
-    auto& s = S();
+    auto& s = WindowSystem();
     int x = item.x, y = item.y;
     msg->pt = POINT{x, y};
     msg->time = DWORD(CurrentClock()->NowMs());
@@ -117,4 +117,4 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
     return true;
 }
 
-} // namespace tw_user
+} // namespace tw::user

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tw_user {
+namespace tw::user {
 
 // Screen geometry of the handheld (the sizes are in user.h).
 constexpr int kWorkTop = kTopBarH;                      // work area top
@@ -181,7 +181,8 @@ struct State {
     std::vector<HWND> modalLoops; // dialogs whose modal loops run, outermost first
 };
 
-State& S();
+// The window system's state: one for the process, kept for its whole life.
+State& WindowSystem();
 // The windows of another process (SetRemoteWindowHooks); null when there are none.
 extern RemoteWindowHooks* gRemote;
 
@@ -273,4 +274,4 @@ const std::vector<MenuItemData>* MenuItems(HMENU menu);
 std::u16string AccessMarked(const std::u16string& text);
 LRESULT DialogWndProc(HWND, UINT, WPARAM, LPARAM);
 
-} // namespace tw_user
+} // namespace tw::user

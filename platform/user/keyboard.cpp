@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-namespace tw_user {
+namespace tw::user {
 
 static bool Down(int vk) {
-    return S().keys[vk & 0xFF];
+    return WindowSystem().keys[vk & 0xFF];
 }
 
 static bool IsInside(HWND top, HWND h) {
@@ -28,7 +28,7 @@ static bool TakesKeys(HWND h) {
 // Keys go to the focused window when it belongs to the foreground window, else to the
 // foreground window itself.
 static HWND KeyTarget() {
-    auto& s = S();
+    auto& s = WindowSystem();
     HWND f = s.focus;
     if (f && TakesKeys(f) && TopLevelOf(f) == s.foreground)
         return f;
@@ -42,7 +42,7 @@ bool IsKeyMessage(UINT msg) {
 }
 
 bool TranslateKey(const QueueItem& item, MSG* msg) {
-    auto& s = S();
+    auto& s = WindowSystem();
     msg->time = DWORD(CurrentClock()->NowMs());
     if (item.kind == QueueItem::Wheel) {
         msg->pt = POINT{item.x, item.y};
@@ -108,7 +108,7 @@ static void MoveFocus(HWND dialog, bool back) {
     auto stops = TabStops(dialog);
     if (stops.empty())
         return;
-    HWND f = S().focus;
+    HWND f = WindowSystem().focus;
     auto it = std::find_if(stops.begin(), stops.end(), [f](HWND c) { return IsInside(c, f); });
     size_t n = stops.size();
     size_t next;
@@ -172,12 +172,12 @@ static void DefaultCommand(HWND dialog) {
         Command(dialog, IDOK);
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 HWND MainModalWindow() {
-    for (HWND h : S().modalLoops) {
+    for (HWND h : WindowSystem().modalLoops) {
         auto w = Get(h);
         if (w && w->dlg && !w->dlg->messageBox)
             return h;

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <map>
 
-namespace tw_user {
+namespace tw::user {
 
 // ---- Menu handles --------------------------------------------------------------------
 
@@ -380,13 +380,13 @@ static void OnKey(const MSG& m) {
     }
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 // ---- The menu window, access letters and the command bar's keys ----------------------
 
-namespace tw_user {
+namespace tw::user {
 std::u16string AccessMarked(const std::u16string& text) {
     std::u16string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -404,7 +404,7 @@ BOOL KeyMenu(HWND topLevel, WCHAR letter) {
         return FALSE;
     // The command bar that belongs to the window, shown with it.
     std::vector<HWND> bars;
-    for (const WindowPtr& w : S().windows)
+    for (const WindowPtr& w : WindowSystem().windows)
         if (w->attached && w->owner == topLevel && EffectivelyVisible(w))
             bars.push_back(w->hwnd);
     for (HWND bar : bars)
@@ -493,7 +493,7 @@ LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
-} // namespace tw_user
+} // namespace tw::user
 
 // ---- Building menus and tracking a pop-up --------------------------------------------
 
@@ -567,7 +567,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID p
     if (tracking.keyboard)
         Highlight(0, NextItem(menu, -1, 1));
     SetCapture(root);
-    while (!tracking.done && !S().abortModal && Get(root)) {
+    while (!tracking.done && !WindowSystem().abortModal && Get(root)) {
         MSG m;
         PumpOne(&m, nullptr);
         if (m.message == WM_QUIT && !m.hwnd) {

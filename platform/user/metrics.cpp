@@ -1,7 +1,7 @@
 // System metrics and colours: the handheld's screen and bars, and its colour scheme.
 #include "platform/user/internal.h"
 
-using namespace tw_user;
+using namespace tw::user;
 
 DWORD GetSysColor(int index) {
     switch (index) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tw_user {
+namespace tw::user {
 
 constexpr int kBoxW = 224;
 constexpr int kStripH = 20;
@@ -79,9 +79,9 @@ static INT_PTR MessageBoxDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 BOOL IsMessageBox(HWND hwnd) {
     Window* w = Peek(hwnd);

@@ -5,17 +5,17 @@
 
 #include <algorithm>
 
-namespace tw_user {
+namespace tw::user {
 
 void AddDirty(const RECT& screen) {
     RECT r = Intersect(screen, RECT{0, 0, kScreenW, kScreenH});
     if (IsEmpty(r))
         return;
-    S().dirty = Union(S().dirty, r);
+    WindowSystem().dirty = Union(WindowSystem().dirty, r);
 }
 
 bool HasDirty() {
-    return !IsEmpty(S().dirty);
+    return !IsEmpty(WindowSystem().dirty);
 }
 
 void MarkTopBarDirty() {
@@ -23,7 +23,7 @@ void MarkTopBarDirty() {
 }
 
 void TitleChangedFor(HWND hwnd) {
-    if (hwnd && hwnd == S().foreground) {
+    if (hwnd && hwnd == WindowSystem().foreground) {
         auto w = Get(hwnd);
         if (auto* hooks = GetDesktopHooks())
             hooks->TitleChanged(w ? w->text.c_str() : u"");
@@ -81,14 +81,14 @@ static void PaintArea(const RECT& area) {
         DeleteObject(desk);
         DeleteDC(dc);
     }
-    std::vector<HWND> z = S().topZ;
+    std::vector<HWND> z = WindowSystem().topZ;
     for (auto it = z.rbegin(); it != z.rend(); ++it) {
         auto w = Get(*it);
         if (!w || !(w->style & WS_VISIBLE))
             continue;
         PaintTree(*it, area);
         std::vector<HWND> bars;
-        for (const WindowPtr& b : S().windows)
+        for (const WindowPtr& b : WindowSystem().windows)
             if (b->attached && b->owner == *it && !b->destroying)
                 bars.push_back(b->hwnd);
         std::sort(bars.begin(), bars.end());
@@ -100,8 +100,8 @@ static void PaintArea(const RECT& area) {
 }
 
 void PaintRound() {
-    RECT area = S().dirty;
-    S().dirty = RECT{};
+    RECT area = WindowSystem().dirty;
+    WindowSystem().dirty = RECT{};
     if (IsEmpty(area))
         return;
     PaintArea(area);
@@ -112,9 +112,9 @@ void PresentScreen() {
     GetDesktopHooks()->Present(ScreenSurface());
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 Surface* ScreenSurface() {
     static Surface* screen = CreateSurface(kScreenW, kScreenH);
@@ -154,7 +154,7 @@ BOOL UpdateWindow(HWND hwnd) {
     auto w = Get(hwnd);
     if (!w)
         return FALSE;
-    if (HasDirty() && !IsEmpty(Intersect(S().dirty, VisibleScreenRect(w))))
+    if (HasDirty() && !IsEmpty(Intersect(WindowSystem().dirty, VisibleScreenRect(w))))
         PaintRound();
     return TRUE;
 }

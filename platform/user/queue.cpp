@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace tw_user {
+namespace tw::user {
 
 // What other threads hand to the UI thread: tasks and stylus input, in order.
 struct External {
@@ -40,7 +40,7 @@ static void DrainExternal() {
         Ext().woken = false;
     }
     for (auto& it : items)
-        S().posted.push_back(std::move(it));
+        WindowSystem().posted.push_back(std::move(it));
 }
 
 void PushExternal(QueueItem item) {
@@ -53,14 +53,14 @@ void PushExternal(QueueItem item) {
 }
 
 void RemoveTimersOf(HWND hwnd) {
-    auto& t = S().timers;
+    auto& t = WindowSystem().timers;
     t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd; }),
             t.end());
 }
 
 static Timer* DueTimer(uint64_t now) {
     Timer* best = nullptr;
-    for (auto& t : S().timers)
+    for (auto& t : WindowSystem().timers)
         if (t.due <= now &&
             (!best || t.due < best->due || (t.due == best->due && t.seq < best->seq)))
             best = &t;
@@ -70,7 +70,7 @@ static Timer* DueTimer(uint64_t now) {
 bool PumpOne(MSG* msg, const std::function<bool()>& onIdle) {
     *msg = MSG{};
     DrainExternal();
-    auto& s = S();
+    auto& s = WindowSystem();
     while (!s.posted.empty()) {
         QueueItem item = std::move(s.posted.front());
         s.posted.pop_front();
@@ -116,9 +116,9 @@ bool PumpOne(MSG* msg, const std::function<bool()>& onIdle) {
     return true;
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 void DesktopHooks::Wait(uint64_t dueMs) {
     auto& e = Ext();
@@ -149,7 +149,7 @@ BOOL KeepDesktopAlive() {
 void SetUiThread() {
     if (gUiThreadSet && gUiThread == std::this_thread::get_id())
         return;
-    if (!gUiThreadSet || S().windows.empty()) {
+    if (!gUiThreadSet || WindowSystem().windows.empty()) {
         gUiThread = std::this_thread::get_id();
         gUiThreadSet = true;
     }
@@ -190,7 +190,7 @@ void StylusUp(int x, int y) {
 
 uint64_t NextTimerDue() {
     uint64_t best = UINT64_MAX;
-    for (auto& t : S().timers)
+    for (auto& t : WindowSystem().timers)
         best = std::min(best, t.due);
     return best;
 }
@@ -223,7 +223,7 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     item.msg.lParam = lp;
     item.msg.time = DWORD(CurrentClock()->NowMs());
     if (IsOnUiThread()) {
-        S().posted.push_back(std::move(item));
+        WindowSystem().posted.push_back(std::move(item));
     } else {
         PushExternal(std::move(item));
     }
@@ -231,8 +231,8 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void PostQuitMessage(int code) {
-    S().quit = true;
-    S().quitCode = code;
+    WindowSystem().quit = true;
+    WindowSystem().quitCode = code;
     PostMessageW(nullptr, WM_QUIT, WPARAM(code), 0);
 }
 
@@ -258,7 +258,7 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove) {
     if (!msg)
         return FALSE;
     DrainExternal();
-    auto& s = S();
+    auto& s = WindowSystem();
     // Internal work (tasks, input, painting) is done on the way, as the real loop would.
     for (int guard = 0; guard < 64; ++guard) {
         if (s.posted.empty() && !HasDirty()) {
@@ -302,7 +302,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     if (hwnd && !Get(hwnd))
         return 0;
-    auto& s = S();
+    auto& s = WindowSystem();
     if (!hwnd)
         id = s.nextTimerId++;
     uint64_t now = CurrentClock()->NowMs();
@@ -319,7 +319,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-    auto& t = S().timers;
+    auto& t = WindowSystem().timers;
     auto it = std::find_if(t.begin(), t.end(),
                            [&](const Timer& x) { return x.hwnd == hwnd && x.id == id; });
     if (it == t.end())

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-namespace tw_user {
+namespace tw::user {
 
 struct Module {
     const RESOURCEENTRY* entries;
@@ -43,9 +43,9 @@ const void* FindResourceData(HINSTANCE instance, WORD id, LPCWSTR type) {
     return e ? e->data : nullptr;
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 HINSTANCE CreateModuleInstance(const RESOURCEENTRY* entries, int count) {
     if (count < 0 || (count > 0 && !entries))

@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tw_user {
+namespace tw::user {
 
 // ---- The handle table and the window order ----------------------------------------------
 
-State& S() {
+State& WindowSystem() {
     static State* state = new State; // lives as long as the process
     return *state;
 }
@@ -30,7 +30,7 @@ RemoteWindowHooks* gRemote = nullptr;
 static const WindowPtr* Find(HWND hwnd) {
     if (!hwnd)
         return nullptr;
-    const WindowPtr* w = S().windows.Find(hwnd);
+    const WindowPtr* w = WindowSystem().windows.Find(hwnd);
     if (!w || (*w)->destroying)
         return nullptr;
     return w;
@@ -100,7 +100,7 @@ static void PlaceTop(HWND hwnd) {
     auto w = Get(hwnd);
     if (!w || w->attached)
         return;
-    auto& z = S().topZ;
+    auto& z = WindowSystem().topZ;
     RemoveFrom(z, hwnd);
     size_t pos = 0;
     if (!(w->exStyle & WS_EX_TOPMOST))
@@ -117,7 +117,7 @@ void BringToTop(HWND hwnd) {
     auto w = Get(hwnd);
     if (!w || !IsTopLevel(w))
         return;
-    std::vector<HWND> before = S().topZ;
+    std::vector<HWND> before = WindowSystem().topZ;
     PlaceTop(hwnd);
     // Owned windows stay above their owner.
     std::vector<HWND> owned;
@@ -128,16 +128,16 @@ void BringToTop(HWND hwnd) {
     }
     for (auto it = owned.rbegin(); it != owned.rend(); ++it)
         PlaceTop(*it);
-    if (before != S().topZ)
+    if (before != WindowSystem().topZ)
         InvalidateWindowArea(w);
     for (HWND h : owned)
         if (auto o = Get(h))
             InvalidateWindowArea(o);
 }
 
-} // namespace tw_user
+} // namespace tw::user
 
-using namespace tw_user;
+using namespace tw::user;
 
 // ---- Classes -------------------------------------------------------------------------
 
@@ -146,7 +146,7 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
         return 0;
     RegisterSystemClasses();
     std::u16string key = Upper(Str(wc->lpszClassName));
-    auto& classes = S().classes;
+    auto& classes = WindowSystem().classes;
     if (classes.count(key)) {
         SetLastError(1410); // the class exists already
         return 0;
@@ -170,8 +170,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     SetUiThread();
     if (!className || IS_INTRESOURCE(className))
         return nullptr;
-    auto it = S().classes.find(Upper(Str(className)));
-    if (it == S().classes.end()) {
+    auto it = WindowSystem().classes.find(Upper(Str(className)));
+    if (it == WindowSystem().classes.end()) {
         SetLastError(1407); // no such class
         return nullptr;
     }
@@ -206,12 +206,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         // A top-level window's "parent" is its owner (the owner's top-level window).
         w->owner = parent ? TopLevelOf(parent) : nullptr;
     }
-    S().windows.Add(w);
+    WindowSystem().windows.Add(w);
     if (w->parent) {
         p->children.push_back(w->hwnd);
         p->zchildren.push_back(w->hwnd); // later children lie below earlier ones
     } else {
-        S().topZ.push_back(w->hwnd);
+        WindowSystem().topZ.push_back(w->hwnd);
         PlaceTop(w->hwnd);
     }
     HWND h = w->hwnd;
@@ -239,7 +239,7 @@ BOOL DestroyWindow(HWND hwnd) {
         return FALSE;
     bool wasVisible = EffectivelyVisible(w);
     RECT area = VisibleScreenRect(w);
-    bool wasForeground = S().foreground == hwnd;
+    bool wasForeground = WindowSystem().foreground == hwnd;
     if (IsTopLevel(w) && (w->style & WS_VISIBLE)) {
         w->style &= ~WS_VISIBLE;
         if (wasForeground)
@@ -248,7 +248,7 @@ BOOL DestroyWindow(HWND hwnd) {
     SendMessageW(hwnd, WM_DESTROY, 0, 0);
     // Owned windows (command bars, message boxes, menus) go with their owner.
     std::vector<HWND> owned;
-    for (const WindowPtr& o : S().windows)
+    for (const WindowPtr& o : WindowSystem().windows)
         if (o->owner == hwnd && !o->destroying)
             owned.push_back(o->hwnd);
     for (HWND h : owned)
@@ -263,21 +263,21 @@ BOOL DestroyWindow(HWND hwnd) {
             RemoveFrom(p->children, hwnd);
             RemoveFrom(p->zchildren, hwnd);
         }
-    RemoveFrom(S().topZ, hwnd);
+    RemoveFrom(WindowSystem().topZ, hwnd);
     RemoveTimersOf(hwnd);
-    if (S().foreground == hwnd) {
-        S().foreground = nullptr;
+    if (WindowSystem().foreground == hwnd) {
+        WindowSystem().foreground = nullptr;
         MarkTopBarDirty();
     }
-    if (S().focus == hwnd)
-        S().focus = nullptr;
-    if (S().capture == hwnd)
-        S().capture = nullptr;
-    if (S().stylusTarget == hwnd)
-        S().stylusTarget = nullptr;
+    if (WindowSystem().focus == hwnd)
+        WindowSystem().focus = nullptr;
+    if (WindowSystem().capture == hwnd)
+        WindowSystem().capture = nullptr;
+    if (WindowSystem().stylusTarget == hwnd)
+        WindowSystem().stylusTarget = nullptr;
     if (wasVisible)
         AddDirty(area);
-    S().windows.Erase(hwnd);
+    WindowSystem().windows.Erase(hwnd);
     return TRUE;
 }
 
@@ -383,7 +383,7 @@ HWND GetParent(HWND hwnd) {
 
 HWND GetTopWindow(HWND parent) {
     if (!parent) {
-        for (HWND h : S().topZ)
+        for (HWND h : WindowSystem().topZ)
             if (Get(h))
                 return h;
         return nullptr;
@@ -409,7 +409,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
             return nullptr;
         list = &p->children;
     } else {
-        list = &S().topZ;
+        list = &WindowSystem().topZ;
     }
     auto pos = std::find(list->begin(), list->end(), hwnd);
     switch (cmd) {
@@ -495,7 +495,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             InvalidateWindowArea(w2);
             // Its children may lie outside its own area (nothing is, but a bar is).
             if (IsTopLevel(w2))
-                for (const WindowPtr& b : S().windows)
+                for (const WindowPtr& b : WindowSystem().windows)
                     if (b->attached && b->owner == hwnd)
                         InvalidateWindowArea(b);
         }
@@ -504,7 +504,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         bool wasEffective = EffectivelyVisible(w);
         std::vector<RECT> barAreas;
         if (IsTopLevel(w))
-            for (const WindowPtr& b : S().windows)
+            for (const WindowPtr& b : WindowSystem().windows)
                 if (b->attached && b->owner == hwnd && EffectivelyVisible(b))
                     barAreas.push_back(VisibleScreenRect(b));
         w->style &= ~WS_VISIBLE;
@@ -513,14 +513,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         for (auto& r : barAreas)
             AddDirty(r);
         SendMessageW(hwnd, WM_SHOWWINDOW, FALSE, 0);
-        if (S().focus == hwnd)
+        if (WindowSystem().focus == hwnd)
             SetFocus(nullptr);
-        if (S().foreground == hwnd)
+        if (WindowSystem().foreground == hwnd)
             ActivateNextAfterHiding(hwnd);
-        if (S().capture == hwnd)
+        if (WindowSystem().capture == hwnd)
             ReleaseCapture();
     }
-    if (show && activate && S().foreground != hwnd && Get(hwnd))
+    if (show && activate && WindowSystem().foreground != hwnd && Get(hwnd))
         ActivateWindow(hwnd, WA_ACTIVE);
     return wasVisible;
 }
@@ -528,7 +528,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
 // ---- Finding windows, command bars, the top bar's button -------------------------------
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
-    for (HWND h : S().topZ) {
+    for (HWND h : WindowSystem().topZ) {
         auto w = Get(h);
         if (!w)
             continue;
@@ -553,7 +553,7 @@ BOOL AttachToOwner(HWND popup) {
     if (!w || !IsTopLevel(w) || !Get(w->owner))
         return FALSE;
     w->attached = true;
-    RemoveFrom(S().topZ, popup);
+    RemoveFrom(WindowSystem().topZ, popup);
     InvalidateWindowArea(w);
     return TRUE;
 }

@@ -42,8 +42,8 @@ class MainWindowKeys : public ::testing::Test {
     void StartProgram() {
         desktop.reset(); // one desktop at a time
         desktop = std::make_unique<TestDesktop>([] {
-            return WinMain(CreateModuleInstance(res::Resources(), res::ResourceCount()), nullptr,
-                           nullptr, 0);
+            return WinMain(CreateModuleInstance(ProgramResources(), ProgramResourceCount()),
+                           nullptr, nullptr, 0);
         });
         ASSERT_TRUE(desktop->Idle()); // through the loading chain
         desktop->RunOnUi([&] { main = MainDialog; });

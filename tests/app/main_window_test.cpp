@@ -79,15 +79,15 @@ class MainWindow : public ::testing::Test {
     // The program as it starts: WinMain over the program's resources.
     void StartProgram() {
         desktop = std::make_unique<TestDesktop>([] {
-            return WinMain(CreateModuleInstance(res::Resources(), res::ResourceCount()), nullptr,
-                           nullptr, 0);
+            return WinMain(CreateModuleInstance(ProgramResources(), ProgramResourceCount()),
+                           nullptr, nullptr, 0);
         });
         WaitForMainWindow();
     }
     // The main window alone, so that its own result can be seen.
     void StartMainWindow() {
         desktop = std::make_unique<TestDesktop>([] {
-            AppInstance = CreateModuleInstance(res::Resources(), res::ResourceCount());
+            AppInstance = CreateModuleInstance(ProgramResources(), ProgramResourceCount());
             InitCommonControls();
             ReadInstallPaths();
             return (int)RunTemplate(IDD_MAIN, MainDialogProc);

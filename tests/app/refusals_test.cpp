@@ -63,8 +63,8 @@ TEST_F(Startup, RefusalsShowTheirMessageAndEnd) {
         }
 
         TestDesktop desktop([] {
-            return WinMain(CreateModuleInstance(res::Resources(), res::ResourceCount()), nullptr,
-                           nullptr, 0);
+            return WinMain(CreateModuleInstance(ProgramResources(), ProgramResourceCount()),
+                           nullptr, nullptr, 0);
         });
         ASSERT_TRUE(desktop.Idle());
         nlohmann::json windows = desktop.Ask({{"op", "windows"}});

@@ -36,8 +36,8 @@ class TopBar : public ::testing::Test {
                "\"Install\"=\"" TW_TEST_DATA "\"\n";
         setenv("TARNWICK_REGISTRY", (dir + "/registry.reg").c_str(), 1);
         desk = std::make_unique<TestDesktop>([] {
-            return WinMain(CreateModuleInstance(res::Resources(), res::ResourceCount()), nullptr,
-                           nullptr, 0);
+            return WinMain(CreateModuleInstance(ProgramResources(), ProgramResourceCount()),
+                           nullptr, nullptr, 0);
         });
         desk->RunOnUi([this] { SetDesktopHooks(&counting); });
         ASSERT_TRUE(desk->Idle());

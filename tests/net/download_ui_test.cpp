@@ -147,8 +147,8 @@ class DownloadUi : public ::testing::Test {
     // The program, started and through its loading chain.
     void Start() {
         desk = std::make_unique<TestDesktop>([] {
-            return WinMain(CreateModuleInstance(res::Resources(), res::ResourceCount()), nullptr,
-                           nullptr, 0);
+            return WinMain(CreateModuleInstance(ProgramResources(), ProgramResourceCount()),
+                           nullptr, nullptr, 0);
         });
         desk->RunOnUi([this] { SetDesktopHooks(&watch); });
         ASSERT_TRUE(desk->Idle());

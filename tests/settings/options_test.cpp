@@ -120,8 +120,8 @@ class Options : public ::testing::Test {
     // The program as it starts, until its start-up chain has run.
     void StartProgram() {
         desktop = std::make_unique<TestDesktop>([] {
-            return WinMain(CreateModuleInstance(res::Resources(), res::ResourceCount()), nullptr,
-                           nullptr, 0);
+            return WinMain(CreateModuleInstance(ProgramResources(), ProgramResourceCount()),
+                           nullptr, nullptr, 0);
         });
         bool up = false;
         for (int i = 0; i < 100 && !up; i++) {
@@ -471,7 +471,7 @@ TEST_F(Options, AboutEndsWithTheCodeOfHowItWasLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         desktop = std::make_unique<TestDesktop>([] {
-            AppInstance = CreateModuleInstance(res::Resources(), res::ResourceCount());
+            AppInstance = CreateModuleInstance(ProgramResources(), ProgramResourceCount());
             return (int)RunTemplate(IDD_ABOUT, AboutDialogProc);
         });
         ASSERT_TRUE(WaitForWindow("About Tarnwick"));

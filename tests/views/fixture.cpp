@@ -64,7 +64,7 @@ Program::Program(const Files& files, WORD year, WORD month, WORD day) {
 
     desktop_ = std::make_unique<TestDesktop>(
         [] {
-            HINSTANCE instance = CreateModuleInstance(res::Resources(), res::ResourceCount());
+            HINSTANCE instance = CreateModuleInstance(ProgramResources(), ProgramResourceCount());
             return WinMain(instance, nullptr, nullptr, SW_SHOW);
         },
         Evening(year, month, day));

@@ -190,17 +190,17 @@ int ReplyTimeoutMs(const std::string& line) {
 }
 
 // Sends one request line and reads its reply line; false (with the reason) otherwise.
-bool Exchange(int fd, desktop::LineReader* reader, const std::string& line, std::string* reply,
+bool Exchange(int fd, tw::host::LineReader* reader, const std::string& line, std::string* reply,
               std::string* error) {
-    if (!desktop::WriteAll(fd, line + "\n")) {
+    if (!tw::host::WriteAll(fd, line + "\n")) {
         *error = "the program closed the connection";
         return false;
     }
-    desktop::LineReader::Result got = reader->Read(reply, SIZE_MAX / 2, ReplyTimeoutMs(line));
-    if (got == desktop::LineReader::kLine)
+    tw::host::LineReader::Result got = reader->Read(reply, SIZE_MAX / 2, ReplyTimeoutMs(line));
+    if (got == tw::host::LineReader::kLine)
         return true;
-    *error = got == desktop::LineReader::kTimeout ? "no reply in time"
-                                                  : "the program closed the connection";
+    *error = got == tw::host::LineReader::kTimeout ? "no reply in time"
+                                                   : "the program closed the connection";
     return false;
 }
 
@@ -210,7 +210,7 @@ bool IsOk(const std::string& replyLine, json* reply) {
 }
 
 int Pipe(int fd) {
-    desktop::LineReader reader(fd);
+    tw::host::LineReader reader(fd);
     std::string line, replyLine, error;
     bool allOk = true;
     char* chunk = nullptr;
@@ -276,9 +276,9 @@ int main(int argc, char** argv) {
     std::string error;
     // The running copy answers at the first of these it could use.
     int fd = -1;
-    for (const std::string& path : desktop::SocketPaths()) {
+    for (const std::string& path : tw::host::SocketPaths()) {
         std::string why;
-        fd = desktop::Connect(path, &why);
+        fd = tw::host::Connect(path, &why);
         if (fd >= 0)
             break;
         if (error.empty())
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
         close(fd);
         return rc;
     }
-    desktop::LineReader reader(fd);
+    tw::host::LineReader reader(fd);
     std::string replyLine;
     bool answered = Exchange(fd, &reader, line, &replyLine, &error);
     close(fd);

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path dir = argv[1];
     std::string name = argv[2];
-    HINSTANCE program = CreateModuleInstance(res::Resources(), res::ResourceCount());
+    HINSTANCE program = CreateModuleInstance(ProgramResources(), ProgramResourceCount());
     for (int i = 3; i < argc; ++i) {
         char* end = nullptr;
         long size = std::strtol(argv[i], &end, 10);

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tw_controls {
+namespace tw::controls {
 namespace {
 
 const WCHAR kListClass[] = u"ComboLBox";
@@ -679,4 +679,4 @@ void RegisterComboBox() {
     RegisterClassW(&lc);
 }
 
-} // namespace tw_controls
+} // namespace tw::controls

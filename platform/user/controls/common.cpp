@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cwctype>
 
-namespace tw_controls {
+namespace tw::controls {
 
 HFONT ControlFont(HFONT given) {
     return given ? given : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
@@ -202,4 +202,4 @@ bool VScroll::Drag(int, int y) {
     return pos != old;
 }
 
-} // namespace tw_controls
+} // namespace tw::controls

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tw_controls {
+namespace tw::controls {
 
 // The handheld's palette: white faces, thin grey lines, dark blue selection.
 constexpr COLORREF kWindow = RGB(255, 255, 255);
@@ -87,4 +87,4 @@ template <class T> T* StateOf(HWND hwnd) {
     return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, 0));
 }
 
-} // namespace tw_controls
+} // namespace tw::controls

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tw_controls {
+namespace tw::controls {
 namespace {
 
 // ---- Rows, columns and the cell store ------------------------------------------------
@@ -997,4 +997,4 @@ void RegisterListView() {
     RegisterClassW(&wc);
 }
 
-} // namespace tw_controls
+} // namespace tw::controls

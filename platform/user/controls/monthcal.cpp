@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace tw_controls {
+namespace tw::controls {
 namespace {
 
 // ---- Dates ---------------------------------------------------------------------------
@@ -538,4 +538,4 @@ void RegisterMonthCalendar() {
     RegisterClassW(&wc);
 }
 
-} // namespace tw_controls
+} // namespace tw::controls

@@ -3,10 +3,10 @@
 #include "platform/user/controls/common.h"
 
 void InitCommonControls() {
-    tw_controls::RegisterListView();
-    tw_controls::RegisterTabControl();
-    tw_controls::RegisterComboBox();
-    tw_controls::RegisterMonthCalendar();
+    tw::controls::RegisterListView();
+    tw::controls::RegisterTabControl();
+    tw::controls::RegisterComboBox();
+    tw::controls::RegisterMonthCalendar();
 }
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tw_controls {
+namespace tw::controls {
 namespace {
 
 struct Tab {
@@ -253,4 +253,4 @@ void RegisterTabControl() {
     RegisterClassW(&wc);
 }
 
-} // namespace tw_controls
+} // namespace tw::controls

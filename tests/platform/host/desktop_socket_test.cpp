@@ -20,10 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
-using desktop::LineReader;
-using desktop::OpenResult;
-using desktop::Server;
 using nlohmann::json;
+using tw::host::LineReader;
+using tw::host::OpenResult;
+using tw::host::Server;
 
 namespace {
 
@@ -39,13 +39,13 @@ struct TempDir {
 // Stands in for the UI thread: runs waiting requests through the handler until stopped.
 struct UiThread {
     Server& server;
-    desktop::Handler handler;
+    tw::host::Handler handler;
     std::mutex mutex;
     std::condition_variable woken;
     bool stop = false;
     std::thread thread;
 
-    UiThread(Server& s, desktop::Handler h) : server(s), handler(std::move(h)) {
+    UiThread(Server& s, tw::host::Handler h) : server(s), handler(std::move(h)) {
         server.Start([this] { woken.notify_all(); });
         thread = std::thread([this] {
             std::unique_lock<std::mutex> lock(mutex);
@@ -68,7 +68,7 @@ struct UiThread {
     }
 };
 
-void Echo(const std::string& line, desktop::Reply reply) {
+void Echo(const std::string& line, tw::host::Reply reply) {
     json r = {{"ok", true}, {"echo", line}};
     reply(r.dump());
 }
@@ -78,7 +78,7 @@ struct Client {
     LineReader reader{-1};
     explicit Client(const std::string& path) {
         std::string error;
-        fd = desktop::Connect(path, &error);
+        fd = tw::host::Connect(path, &error);
         reader.fd = fd;
     }
     ~Client() {
@@ -86,12 +86,12 @@ struct Client {
             close(fd);
     }
     std::string Ask(const std::string& lines) {
-        EXPECT_TRUE(desktop::WriteAll(fd, lines));
+        EXPECT_TRUE(tw::host::WriteAll(fd, lines));
         return Next();
     }
     std::string Next() {
         std::string line;
-        EXPECT_EQ(reader.Read(&line, desktop::kMaxLine * 4, 5000), LineReader::kLine);
+        EXPECT_EQ(reader.Read(&line, tw::host::kMaxLine * 4, 5000), LineReader::kLine);
         return line;
     }
 };
@@ -120,13 +120,13 @@ TEST_F(DesktopSocket, AnswersEveryLineInOrderAndSurvivesBadLines) {
 
     // A line over the limit is answered with an error without reaching the handler, and
     // the connection goes on.
-    json tooLong = json::parse(c.Ask(std::string(desktop::kMaxLine + 1, 'x') + "\n"));
+    json tooLong = json::parse(c.Ask(std::string(tw::host::kMaxLine + 1, 'x') + "\n"));
     EXPECT_EQ(tooLong["ok"], false);
     EXPECT_NE(tooLong["error"].get<std::string>().find("longer than 65536"), std::string::npos);
     EXPECT_EQ(json::parse(c.Ask("{\"n\":4}\n"))["echo"], "{\"n\":4}");
 
     // Exactly at the limit is still a request.
-    std::string atLimit(desktop::kMaxLine, 'y');
+    std::string atLimit(tw::host::kMaxLine, 'y');
     EXPECT_EQ(json::parse(c.Ask(atLimit + "\n"))["echo"], atLimit);
 
     // A much longer line sent in pieces is dropped as it arrives, then answered.
@@ -139,8 +139,8 @@ TEST_F(DesktopSocket, ReplyMayComeAfterTheHandlerReturns) {
     Server server;
     std::string error;
     ASSERT_EQ(server.Open(path, &error), OpenResult::kListening) << error;
-    std::vector<desktop::Reply> held; // touched only on the UI thread
-    UiThread ui(server, [&](const std::string& line, desktop::Reply reply) {
+    std::vector<tw::host::Reply> held; // touched only on the UI thread
+    UiThread ui(server, [&](const std::string& line, tw::host::Reply reply) {
         if (line == "later") {
             held.push_back(reply);
             return;
@@ -151,7 +151,7 @@ TEST_F(DesktopSocket, ReplyMayComeAfterTheHandlerReturns) {
         reply("{\"ok\":true}");
     });
     Client waiting(path), other(path);
-    ASSERT_TRUE(desktop::WriteAll(waiting.fd, "later\n"));
+    ASSERT_TRUE(tw::host::WriteAll(waiting.fd, "later\n"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(other.Ask("now\n"), "{\"ok\":true}"); // other clients are not held up
     EXPECT_EQ(waiting.Next(), "{\"ok\":true,\"late\":true}");
@@ -171,7 +171,7 @@ TEST_F(DesktopSocket, ClosingAnswersWaitingClients) {
         cv.notify_all();
     });
     Client c(path);
-    ASSERT_TRUE(desktop::WriteAll(c.fd, "{\"op\":\"windows\"}\n"));
+    ASSERT_TRUE(tw::host::WriteAll(c.fd, "{\"op\":\"windows\"}\n"));
     {
         std::unique_lock<std::mutex> lock(m);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return waiting; }));
@@ -218,11 +218,11 @@ TEST_F(DesktopSocket, DefaultFolderIsPrivate) {
     unsetenv("TARNWICK_DESKTOP");
     setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
     std::string folder = dir.path + "/tarnwick";
-    EXPECT_EQ(desktop::SocketPath(), folder + "/desktop.sock");
+    EXPECT_EQ(tw::host::SocketPath(), folder + "/desktop.sock");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0); // left open by someone
     Server server;
     std::string error;
-    EXPECT_EQ(server.Open(desktop::SocketPath(), &error), OpenResult::kListening) << error;
+    EXPECT_EQ(server.Open(tw::host::SocketPath(), &error), OpenResult::kListening) << error;
     struct stat st;
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -236,7 +236,7 @@ TEST_F(DesktopSocket, RefusesAPeerOfAnotherUser) {
     std::string error;
     ASSERT_EQ(server.Open(path, &error), OpenResult::kListening) << error;
     std::atomic<int> handled{0};
-    UiThread ui(server, [&](const std::string& line, desktop::Reply reply) {
+    UiThread ui(server, [&](const std::string& line, tw::host::Reply reply) {
         ++handled;
         Echo(line, reply);
     });
@@ -250,7 +250,7 @@ TEST_F(DesktopSocket, RefusesAPeerOfAnotherUser) {
         Client c(path);
         if (c.fd < 0)
             _exit(4);
-        desktop::WriteAll(c.fd, "{\"op\":\"windows\"}\n");
+        tw::host::WriteAll(c.fd, "{\"op\":\"windows\"}\n");
         std::string line;
         if (c.reader.Read(&line, 4096, 5000) != LineReader::kLine)
             _exit(5);
@@ -278,9 +278,9 @@ TEST_F(DesktopSocket, SilentClientsMakeRoomForOneThatAsks) {
     std::string error;
     ASSERT_EQ(server.Open(path, &error), OpenResult::kListening) << error;
     std::mutex heldMutex;
-    std::vector<desktop::Reply> held; // answers kept back while holding is on
+    std::vector<tw::host::Reply> held; // answers kept back while holding is on
     std::atomic<bool> holding{false};
-    UiThread ui(server, [&](const std::string& line, desktop::Reply reply) {
+    UiThread ui(server, [&](const std::string& line, tw::host::Reply reply) {
         if (holding) {
             std::lock_guard<std::mutex> lock(heldMutex);
             held.push_back(reply);
@@ -294,7 +294,7 @@ TEST_F(DesktopSocket, SilentClientsMakeRoomForOneThatAsks) {
             silent.push_back(std::make_unique<Client>(path));
             ASSERT_GE(silent.back()->fd, 0);
             if (i % 2) {
-                ASSERT_TRUE(desktop::WriteAll(silent.back()->fd, "{\"op\":\"win"));
+                ASSERT_TRUE(tw::host::WriteAll(silent.back()->fd, "{\"op\":\"win"));
             }
         }
         Client asking(path);
@@ -307,7 +307,7 @@ TEST_F(DesktopSocket, SilentClientsMakeRoomForOneThatAsks) {
     std::vector<std::unique_ptr<Client>> waiting;
     for (int i = 0; i < 16; ++i) {
         waiting.push_back(std::make_unique<Client>(path));
-        ASSERT_TRUE(desktop::WriteAll(waiting.back()->fd, "{\"op\":\"windows\"}\n"));
+        ASSERT_TRUE(tw::host::WriteAll(waiting.back()->fd, "{\"op\":\"windows\"}\n"));
     }
     for (int i = 0; i < 500; ++i) {
         {

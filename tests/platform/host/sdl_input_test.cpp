@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Recorder : desktop::DesktopEvents {
+struct Recorder : tw::host::DesktopEvents {
     std::vector<std::string> seen;
     void StylusDown(int x, int y) override { Add("down", x, y); }
     void StylusMove(int x, int y) override { Add("move", x, y); }
@@ -59,7 +59,7 @@ class SdlInput : public ::testing::Test {
         return e;
     }
 
-    desktop::SdlDesktop window;
+    tw::host::SdlDesktop window;
 };
 
 TEST_F(SdlInput, KeysBecomeVirtualKeysAndOnlyKeysPressedHereAreReleased) {

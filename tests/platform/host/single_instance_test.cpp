@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-using desktop::InstanceLock;
-using desktop::InstanceRole;
+using tw::host::InstanceLock;
+using tw::host::InstanceRole;
 
 namespace {
 
@@ -31,7 +31,7 @@ class SingleInstance : public ::testing::Test {
     }
     void TearDown() override {
         for (auto& lock : held)
-            desktop::ReleaseInstanceLock(&lock);
+            tw::host::ReleaseInstanceLock(&lock);
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("XDG_CACHE_HOME");
         std::system(("chmod -R u+rwx '" + dir + "'; rm -rf '" + dir + "'").c_str());
@@ -39,7 +39,7 @@ class SingleInstance : public ::testing::Test {
     InstanceLock Take() {
         notes.clear();
         error.clear();
-        InstanceLock lock = desktop::TakeInstanceLock(&notes, &error);
+        InstanceLock lock = tw::host::TakeInstanceLock(&notes, &error);
         if (lock.role == InstanceRole::kFirst)
             held.push_back(lock);
         return lock;
@@ -63,7 +63,7 @@ TEST_F(SingleInstance, TheFirstHoldsItAndASecondLearnsWhereItAnswers) {
     EXPECT_EQ(second.socketPath, Primary());
     EXPECT_EQ(second.runningPid, long(getpid()));
     // Released (as when the first copy ends, however it ends): the next start is first.
-    desktop::ReleaseInstanceLock(&held[0]);
+    tw::host::ReleaseInstanceLock(&held[0]);
     EXPECT_EQ(Take().role, InstanceRole::kFirst);
 }
 
@@ -108,7 +108,7 @@ TEST_F(SingleInstance, AnUnusableRuntimeFolderIsPassedOverAndSaidSo) {
         InstanceLock second = Take();
         EXPECT_EQ(second.role, InstanceRole::kSecond);
         EXPECT_EQ(second.socketPath, Fallback());
-        desktop::ReleaseInstanceLock(&held.back());
+        tw::host::ReleaseInstanceLock(&held.back());
     }
 }
 

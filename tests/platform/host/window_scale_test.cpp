@@ -8,11 +8,11 @@
 
 #include <vector>
 
-using desktop::DrawScreen;
-using desktop::FittingScale;
-using desktop::PlaceScreen;
-using desktop::ScreenPlacement;
-using desktop::WindowToScreen;
+using tw::host::DrawScreen;
+using tw::host::FittingScale;
+using tw::host::PlaceScreen;
+using tw::host::ScreenPlacement;
+using tw::host::WindowToScreen;
 
 namespace {
 
