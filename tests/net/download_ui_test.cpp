@@ -1,5 +1,11 @@
 // The download dialog on a headless desktop, driven as a user drives it: the File menu's
 // two Download commands against nginx and against servers that fail.
+//
+// Index of this file:
+//  - The fixture: the program, a desktop that records the dialog's frames
+//  - Downloads that succeed
+//  - Failures: servers that fail, one message box, nothing changed
+//  - Ending the dialog
 #include "app/app.h"
 #include "data/data.h"
 #include "net/net.h"
@@ -20,6 +26,8 @@
 
 using namespace dataserver;
 using nlohmann::json;
+
+// ---- The fixture: the program, a desktop that records the dialog's frames ------------
 
 namespace {
 
@@ -222,6 +230,8 @@ class DownloadUi : public ::testing::Test {
     HWND main = nullptr;
 };
 
+// ---- Downloads that succeed ----------------------------------------------------------
+
 TEST_F(DownloadUi, StandingsDownloadShowsConnectingThenDownloadingAndReloads) {
     Nginx nginx;
     ASSERT_TRUE(nginx.Start(served()));
@@ -285,6 +295,8 @@ TEST_F(DownloadUi, RosterDownloadShowsDownloadingRostersAndRebuildsTheSameTeam) 
             combo = c;
     EXPECT_EQ(combo["selected"], 5);
 }
+
+// ---- Failures: servers that fail, one message box, nothing changed -------------------
 
 // Sends head, then a piece of body every intervalMs until the client goes away.
 FaultServer::Handler Trickle(std::string head, std::string piece, int intervalMs) {
@@ -462,6 +474,8 @@ TEST_F(DownloadUi, TheFailureBoxHoldsTheMainWindowUntilItsOkEndsIt) {
     tap(200, 100); // away from the menu: it closes
     EXPECT_EQ(openMenus(), 0);
 }
+
+// ---- Ending the dialog ---------------------------------------------------------------
 
 TEST_F(DownloadUi, OkOrCancelBeforeTheFetchEndsTheDialogWithoutNetwork) {
     FaultServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));

@@ -1,6 +1,15 @@
 // The Options dialog, the About box and the help command, driven through the running
 // program on the headless desktop as a user would: menu commands, picks in the drop-downs,
 // taps; what they leave in memory, in the registry file and on the screen.
+//
+// Index of this file:
+//  - The fixture: the running program and the registry it stores into
+//  - The zone table
+//  - Options
+//  - One of each
+//  - About
+//  - Help
+//  - Options from the keyboard
 #include "app/app.h"
 #include "tests/support/test_desktop.h"
 #include "platform/registry/registry.h"
@@ -23,6 +32,8 @@
 #include <vector>
 
 using nlohmann::json;
+
+// ---- The fixture: the running program and the registry it stores into ----------------
 
 namespace {
 

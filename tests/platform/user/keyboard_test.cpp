@@ -2,6 +2,13 @@
 // Enter and Escape, push buttons, list view and tab control keys, the wheel, message
 // boxes, and the key state a window sees. Keys enter through the automation requests, at
 // the same place as the desktop window's own.
+//
+// Index of this file:
+//  - The dialogs the keys drive
+//  - The fixture
+//  - Focus and push buttons
+//  - Lists, the wheel and tabs
+//  - Dialogs, message boxes, quitting and the key state
 #include "tests/support/test_desktop.h"
 #include "platform/user/commctrl.h"
 #include "tests/support/event_log.h"
@@ -13,6 +20,8 @@
 #include <vector>
 
 using nlohmann::json;
+
+// ---- The dialogs the keys drive ------------------------------------------------------
 
 namespace {
 
@@ -225,6 +234,8 @@ int RunMain() {
     return int(DialogBoxIndirectParamW(nullptr, &kMain, nullptr, MainProc, 0));
 }
 
+// ---- The fixture ---------------------------------------------------------------------
+
 class Keyboard : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -289,6 +300,8 @@ class Keyboard : public ::testing::Test {
     TestDesktop d{RunMain};
 };
 
+// ---- Focus and push buttons ----------------------------------------------------------
+
 TEST_F(Keyboard, FocusStartsOnTheFirstVisibleTabStopAndTabGoesRoundTheShownEnabledOnes) {
     EXPECT_EQ(Focus(), kList);
     struct Step {
@@ -339,6 +352,8 @@ TEST_F(Keyboard, EnterAndSpacePressAFocusedButtonAndTheMainWindowIgnoresEnterAnd
     }
     EXPECT_FALSE(d.Finished());
 }
+
+// ---- Lists, the wheel and tabs -------------------------------------------------------
 
 TEST_F(Keyboard, ListKeysMoveTheSelectionAndKeepItInView) {
     int per = 0;
@@ -414,6 +429,8 @@ TEST_F(Keyboard, CtrlTabAndCtrlPageKeysChangeTheTabFromAnywhereWithTheTapsNotifi
     }
     EXPECT_EQ(Focus(), kList); // the focus stays where it was
 }
+
+// ---- Dialogs, message boxes, quitting and the key state ------------------------------
 
 TEST_F(Keyboard, AnAuxiliaryDialogTakesEnterAndEscapeAndTheMainWindowGetsItsFocusBack) {
     FocusOn(kCalendarButton);

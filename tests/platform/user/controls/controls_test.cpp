@@ -1,5 +1,13 @@
 // The common controls in a window of their own, driven by the stylus messages a tap
 // gives them, checked by what they tell their parent and what they answer.
+//
+// Index of this file:
+//  - The fixture: a parent window that records what it hears
+//  - List view
+//  - Tab control
+//  - Combo box
+//  - Month calendar
+//  - Painting
 #include "fixture.h"
 #include "platform/user/commctrl.h"
 
@@ -7,6 +15,8 @@
 
 #include <string>
 #include <vector>
+
+// ---- The fixture: a parent window that records what it hears -------------------------
 
 namespace {
 
