@@ -130,9 +130,12 @@ void Line(DC* dc, POINT a, POINT b) {
     // The end point itself is not drawn, as lines are drawn on this system.
     while (x != b.x || y != b.y) {
         if (pen->penStyle != PS_DOT || (n % 2) == 0) {
-            for (int i = 0; i < w; i++)
-                for (int j = 0; j < w; j++)
-                    PutPixelDevice(dc, clip, x - w / 2 + i, y - w / 2 + j, pen->color);
+            // A wide pen leaves its whole square at each step.
+            if (w == 1)
+                PutPixelDevice(dc, clip, x, y, pen->color);
+            else
+                FillDevice(dc, RECT{x - w / 2, y - w / 2, x - w / 2 + w, y - w / 2 + w},
+                           pen->color);
         }
         n++;
         int e2 = 2 * err;

@@ -134,24 +134,28 @@ BOOL DrawProgramIcon(HINSTANCE instance, int size, DWORD* argb) {
     // share of its samples that are not the transparent colour.
     constexpr int kSamples = 4;
     int big = size * kSamples;
-    HBITMAP bmp = CreateBitmap32(big, big);
-    if (!bmp)
+    Surface* surface = CreateSurface(big, big);
+    if (!surface)
         return FALSE;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
+    HDC dc = CreateSurfaceDC(surface);
     pic->draw(dc, big, big);
-    COLORREF clear = GetPixel(dc, 0, 0);
+    DeleteDC(dc);
+    // The samples are read from the picture's pixels (0x00RRGGBB) directly: a quarter of a
+    // million of them would each pay a context lookup and a clip test through GetPixel.
+    const uint32_t* pixels = SurfacePixels(surface);
+    uint32_t clear = pixels[0] & 0xFFFFFFu;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             unsigned r = 0, g = 0, b = 0, n = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
+                const uint32_t* row = pixels + size_t(y * kSamples + sy) * big + x * kSamples;
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    COLORREF c = GetPixel(dc, x * kSamples + sx, y * kSamples + sy);
+                    uint32_t c = row[sx] & 0xFFFFFFu;
                     if (c == clear)
                         continue;
-                    r += GetRValue(c);
-                    g += GetGValue(c);
-                    b += GetBValue(c);
+                    r += (c >> 16) & 0xFF;
+                    g += (c >> 8) & 0xFF;
+                    b += c & 0xFF;
                     ++n;
                 }
             }
@@ -164,9 +168,7 @@ BOOL DrawProgramIcon(HINSTANCE instance, int size, DWORD* argb) {
             argb[size_t(y) * size + x] = pixel;
         }
     }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bmp);
+    DestroySurface(surface);
     return TRUE;
 }
 
