@@ -115,6 +115,15 @@ void WindowToScreen(const ScreenPlacement& place, int screenW, int screenH, int 
     *y = static_cast<int>(std::clamp<long long>(fy, 0, screenH - 1));
 }
 
+namespace {
+// One row of the screen, each pixel repeated S times and made opaque.
+template <int S> void WidenRow(uint32_t* out, const uint32_t* in, int w) {
+    for (int x = 0; x < w; ++x)
+        for (int k = 0; k < S; ++k)
+            out[x * S + k] = in[x] | 0xFF000000u;
+}
+} // namespace
+
 void DrawScreen(SDL_Surface* out, const uint32_t* pixels, int width, int height,
                 const ScreenPlacement& place, uint32_t barColor) {
     if (!out || !pixels || place.width <= 0 || place.height <= 0)
@@ -146,9 +155,15 @@ void DrawScreen(SDL_Surface* out, const uint32_t* pixels, int width, int height,
             const uint32_t* src = pixels + static_cast<size_t>(y) * width;
             auto* first =
                 reinterpret_cast<uint32_t*>(origin + static_cast<size_t>(y) * s * out->pitch);
-            for (int x = 0; x < w; ++x)
-                for (int k = 0; k < s; ++k)
-                    first[x * s + k] = src[x] | 0xFF000000u;
+            switch (s) { // the usual scales with the factor known, so the loop is vectorised
+                case 1: WidenRow<1>(first, src, w); break;
+                case 2: WidenRow<2>(first, src, w); break;
+                case 3: WidenRow<3>(first, src, w); break;
+                default:
+                    for (int x = 0; x < w; ++x)
+                        for (int k = 0; k < s; ++k)
+                            first[x * s + k] = src[x] | 0xFF000000u;
+            }
             for (int k = 1; k < s; ++k)
                 std::memcpy(static_cast<uint8_t*>(static_cast<void*>(first)) + k * out->pitch,
                             first, static_cast<size_t>(w) * s * 4);
