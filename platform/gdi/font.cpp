@@ -2,6 +2,8 @@
 #include "platform/gdi/gdi_internal.h"
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +186,9 @@ FontFace* ResolveFont(int height, int weight, bool italic, bool underline, bool 
     TTF_SetFontKerning(ttf, 0); // the system places glyphs by their advances alone
     auto f = std::make_unique<FontFace>();
     f->ttf = ttf;
+    f->file = m.file;
+    f->index = m.index;
+    f->ownStyle = style != TTF_STYLE_NORMAL;
     f->em = em;
     f->ascent = TTF_FontAscent(ttf);
     f->descent = -TTF_FontDescent(ttf);
@@ -196,6 +201,66 @@ FontFace* ResolveFont(int height, int weight, bool italic, bool underline, bool 
     return out;
 }
 
+namespace {
+
+// SDL_ttf renders a glyph as a text of one letter and shapes it first, which costs several
+// times the rasterising itself. The letters, digits and signs of the Latin alphabets are
+// rasterised by FreeType directly, at the face's size and with its hinting, and placed as
+// SDL_ttf places them, so they come out the same. Every other character (among them the
+// soft hyphen, which shaping hides), and faces that SDL_ttf emboldens or slants itself, go
+// through SDL_ttf.
+bool RasterisedDirectly(const FontFace* f, char32_t ch) {
+    return !f->ownStyle && ((ch > 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch < 0x250 && ch != 0xAD));
+}
+
+FT_Face FreeTypeFace(FontFace* f) {
+    if (!f->ftOpened) {
+        f->ftOpened = true;
+        static FT_Library library = [] {
+            FT_Library l = nullptr;
+            return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+        }();
+        FT_Face face = nullptr;
+        if (library && FT_New_Face(library, f->file.c_str(), f->index, &face) == 0) {
+            if (FT_Set_Char_Size(face, 0, FT_F26Dot6(f->em) * 64, 0, 0) == 0)
+                f->ft = face;
+            else
+                FT_Done_Face(face);
+        }
+    }
+    return f->ft;
+}
+
+// False when FreeType cannot give the glyph; SDL_ttf is asked then.
+bool RasteriseDirectly(FontFace* f, char32_t ch, Glyph* g) {
+    FT_Face face = FreeTypeFace(f);
+    if (!face ||
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(ch)), FT_LOAD_TARGET_NORMAL) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        return false;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& b = slot->bitmap;
+    if (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.pitch < 0)
+        return false;
+    g->advance = int(slot->advance.x >> 6);
+    // Mask rows start at the cell's top, or at the glyph's own where it rises above the
+    // ascent (as an accent on a capital does at small sizes).
+    int above = std::max(f->ascent, slot->bitmap_top) - slot->bitmap_top;
+    g->left = slot->bitmap_left;
+    g->width = int(b.width);
+    g->height = above + int(b.rows);
+    g->mask.assign(size_t(g->width) * g->height, 0);
+    for (unsigned y = 0; y < b.rows; y++) {
+        const uint8_t* row = b.buffer + size_t(y) * b.pitch;
+        uint8_t* out = g->mask.data() + size_t(above + int(y)) * g->width;
+        for (unsigned x = 0; x < b.width; x++)
+            out[x] = Contrast(row[x]);
+    }
+    return true;
+}
+
+} // namespace
+
 const Glyph& GlyphOf(FontFace* f, char32_t ch) {
     Glyph* g;
     if (ch < 256) {
@@ -206,6 +271,8 @@ const Glyph& GlyphOf(FontFace* f, char32_t ch) {
     if (g->ready)
         return *g;
     g->ready = true;
+    if (RasterisedDirectly(f, ch) && RasteriseDirectly(f, ch, g))
+        return *g;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (TTF_GlyphMetrics32(f->ttf, Uint32(ch), &minx, &maxx, &miny, &maxy, &advance) != 0)
         return *g;

@@ -16,6 +16,8 @@ struct Surface {
     SDL_Surface* sdl;
 };
 
+struct FT_FaceRec_; // FreeType's face, as platform/gdi/font.cpp opens it
+
 namespace tw::gdi {
 
 // One rasterised face at one pixel size, shared by every font object that asks for it.
@@ -28,6 +30,11 @@ struct Glyph {
 };
 struct FontFace {
     TTF_Font* ttf = nullptr;
+    std::string file; // the font file and the face's index in it
+    int index = 0;
+    bool ownStyle = false;       // SDL_ttf emboldens or slants the file's face itself
+    ::FT_FaceRec_* ft = nullptr; // the same face at the same size, opened by the first glyph
+    bool ftOpened = false;
     int em = 0;
     int ascent = 0, descent = 0, height = 0; // height = the cell
     int weight = FW_NORMAL;

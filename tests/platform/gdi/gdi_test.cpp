@@ -3,10 +3,15 @@
 #include "platform/gdi/gdi.h"
 
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -234,6 +239,85 @@ TEST(Text, GlyphsAreDarkAndSharpOnWhite) {
         }
     EXPECT_GE(dark, 20);
     EXPECT_GE(dark * 2, ink); // most inked pixels are near black, not a grey smear
+}
+
+// The file fontconfig gives for a pattern such as "Liberation Sans:bold".
+std::string FontFileFor(const char* name) {
+    std::string out;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    if (FcPattern* found = FcFontMatch(nullptr, pat, &res)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
+            out = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(found);
+    }
+    FcPatternDestroy(pat);
+    return out;
+}
+
+// A character drawn alone inks exactly the pixels where SDL_ttf's own rendering of it has
+// coverage (its surface at the pen, or at the left bearing when that is negative, from the
+// cell's top), and more coverage never gives a lighter pixel: at small sizes, where accents
+// rise above the ascent, and large, regular and bold, letters, digits and signs.
+TEST(Text, GlyphsLieWhereSdlTtfPutsThem) {
+    struct Case {
+        int em, weight;
+        const char* file;
+    } cases[] = {{7, FW_NORMAL, "Liberation Sans"},
+                 {11, FW_NORMAL, "Liberation Sans"},
+                 {8, FW_BOLD, "Liberation Sans:bold"},
+                 {24, FW_BOLD, "Liberation Sans:bold"}};
+    const std::u16string chars = u"AgjQ@}1%\u00C0\u00C9\u00E7\u00D6\u00DF\u0150\u00A0";
+    ASSERT_EQ(TTF_Init(), 0);
+    for (const Case& k : cases) {
+        std::string file = FontFileFor(k.file);
+        ASSERT_FALSE(file.empty()) << k.file;
+        TTF_Font* ref = TTF_OpenFont(file.c_str(), k.em);
+        ASSERT_NE(ref, nullptr) << file;
+        TTF_SetFontHinting(ref, TTF_HINTING_NORMAL);
+        Font font(-k.em, k.weight, u"Liberation Sans");
+        for (char16_t ch : chars) {
+            char name[16];
+            std::snprintf(name, sizeof name, " U+%04X", unsigned(ch));
+            SCOPED_TRACE(std::string(k.file) + " " + std::to_string(k.em) + name);
+            const int side = 3 * k.em + 20, at = 10;
+            Canvas c(side, side);
+            SelectObject(c.dc, font.h);
+            SetBkMode(c.dc, TRANSPARENT);
+            SetTextColor(c.dc, RGB(0, 0, 0));
+            RECT r{at, at, side, side};
+            DrawTextW(c.dc, &ch, 1, &r, DT_SINGLELINE | DT_NOCLIP);
+            SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+
+            int minx = 0, maxx, miny, maxy, advance;
+            ASSERT_EQ(TTF_GlyphMetrics32(ref, ch, &minx, &maxx, &miny, &maxy, &advance), 0);
+            SDL_Surface* s = TTF_RenderGlyph32_Blended(ref, ch, SDL_Color{255, 255, 255, 255});
+            ASSERT_NE(s, nullptr);
+            auto coverage = [&](int x, int y) {
+                int sx = x - (at + std::min(0, minx)), sy = y - at;
+                if (sx < 0 || sy < 0 || sx >= s->w || sy >= s->h)
+                    return 0;
+                return int(
+                    static_cast<const uint32_t*>(s->pixels)[size_t(sy) * s->pitch / 4 + sx] >> 24);
+            };
+            std::vector<std::pair<int, int>> inked; // (coverage, pixel)
+            for (int y = 0; y < side; y++)
+                for (int x = 0; x < side; x++) {
+                    int a = coverage(x, y), p = int(c.At(x, y) & 0xFF);
+                    ASSERT_EQ(a > 0, p < 0xFF) << x << "," << y;
+                    if (a > 0)
+                        inked.push_back({a, p});
+                }
+            std::sort(inked.begin(), inked.end());
+            for (size_t i = 1; i < inked.size(); i++)
+                EXPECT_LE(inked[i].second, inked[i - 1].second);
+            SDL_FreeSurface(s);
+        }
+        TTF_CloseFont(ref);
+    }
 }
 
 TEST(Clip, OriginAndClipConfineDrawing) {
