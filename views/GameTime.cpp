@@ -34,17 +34,10 @@ void FormatGameTime(LPCWSTR scheduleText) {
     GetDateFormatW(LOCALE_USER_DEFAULT, 0, &schedule, u"MM/dd", GameDateText, 129);
 
     // A clock time the schedule cannot hold is brought onto the clock, so that every row
-    // still shows a time.
-    schedule.wHour %= 24;
-    schedule.wMinute %= 60;
-    WCHAR clock[129] = u"";
-    GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS | TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT,
-                   &schedule, u"HH':'mm':'ss", clock, 129);
-    WCHAR* context = nullptr;
-    LPCWSTR hourText = WcsTok(clock, u":", &context);
-    LPCWSTR minuteText = WcsTok(nullptr, u":", &context);
-    long hour = _wtol(hourText);
-    long minute = _wtol(minuteText);
+    // still shows a time. Written as "HH:mm" and read back, the hour and the minute would
+    // give these same two numbers, so they are taken as they are.
+    long hour = schedule.wHour % 24;
+    long minute = schedule.wMinute % 60;
 
     long h = hour + HourOffset;
     if (IsStandardTimeZone(ZoneIndex) && IsDaylightSaving(schedule.wMonth, schedule.wDay)) {

@@ -238,15 +238,22 @@ WCHAR* WcsTok(WCHAR* s, LPCWSTR delims, WCHAR** context) {
         s = *context;
     if (!s)
         return nullptr;
-    while (*s && IsDelim(*s, delims))
+    // The data files split their lines at one separator: that case compares it directly.
+    WCHAR only = delims[0] && !delims[1] ? delims[0] : 0;
+    while (*s && (only ? *s == only : IsDelim(*s, delims)))
         ++s;
     if (!*s) {
         *context = s;
         return nullptr;
     }
     WCHAR* field = s;
-    while (*s && !IsDelim(*s, delims))
-        ++s;
+    if (only) {
+        while (*s && *s != only)
+            ++s;
+    } else {
+        while (*s && !IsDelim(*s, delims))
+            ++s;
+    }
     if (*s)
         *s++ = 0;
     *context = s;
@@ -265,9 +272,14 @@ LONG Wtol(LPCWSTR s) {
     bool negative = false;
     if (*s == u'+' || *s == u'-')
         negative = *s++ == u'-';
+    // Nine digits always fit; only a longer number needs clamping as it grows. The table
+    // scans read two numbers a row, so the short ones take the short way.
     long long v = 0;
-    for (; *s >= u'0' && *s <= u'9'; ++s) {
-        v = v * 10 + (*s - u'0');
+    int digits = 0;
+    for (unsigned d; digits < 9 && (d = unsigned(*s) - u'0') <= 9; ++s, ++digits)
+        v = v * 10 + d;
+    for (unsigned d; (d = unsigned(*s) - u'0') <= 9; ++s) {
+        v = v * 10 + d;
         if (v > (long long)INT32_MAX + 1)
             v = (long long)INT32_MAX + 1; // keep going past the digits, clamped
     }

@@ -181,15 +181,30 @@ struct State {
     std::vector<HWND> modalLoops; // dialogs whose modal loops run, outermost first
 };
 
-// The window system's state: one for the process, kept for its whole life.
-State& WindowSystem();
+// The window system's state: one for the process, made before main and kept for its whole
+// life. A plain pointer, read in place like Peek below: every message sent looks its window
+// up here, a control's message twice.
+extern State* const gWindowSystem;
+inline State& WindowSystem() {
+    return *gWindowSystem;
+}
+
+// The live window of a handle: none for a handle never given out, or one being destroyed.
+inline const WindowPtr* FindLive(HWND hwnd) {
+    const WindowPtr* w = hwnd ? WindowSystem().windows.Find(hwnd) : nullptr;
+    return w && !(*w)->destroying ? w : nullptr;
+}
+
 // The windows of another process (SetRemoteWindowHooks); null when there are none.
 extern RemoteWindowHooks* gRemote;
 
 WindowPtr Get(HWND hwnd);
 // The same look-up for a call that only reads the window and calls out to nothing: no
 // share of its ownership is taken.
-Window* Peek(HWND hwnd);
+inline Window* Peek(HWND hwnd) {
+    const WindowPtr* w = FindLive(hwnd);
+    return w ? w->get() : nullptr;
+}
 
 std::u16string Upper(const std::u16string& s);
 std::u16string Str(LPCWSTR s);

@@ -19,22 +19,9 @@ namespace tw::user {
 
 // ---- The handle table and the window order ----------------------------------------------
 
-State& WindowSystem() {
-    static State* state = new State; // lives as long as the process
-    return *state;
-}
+State* const gWindowSystem = new State;
 
 RemoteWindowHooks* gRemote = nullptr;
-
-// The live window of a handle: none for a handle never given out, or one being destroyed.
-static const WindowPtr* Find(HWND hwnd) {
-    if (!hwnd)
-        return nullptr;
-    const WindowPtr* w = WindowSystem().windows.Find(hwnd);
-    if (!w || (*w)->destroying)
-        return nullptr;
-    return w;
-}
 
 HWND WindowTable::Add(const WindowPtr& w) {
     // Kept at most half full, so that a free slot is never far.
@@ -69,13 +56,8 @@ void WindowTable::Clear() {
     live_ = 0;
 }
 
-Window* Peek(HWND hwnd) {
-    const WindowPtr* w = Find(hwnd);
-    return w ? w->get() : nullptr;
-}
-
 WindowPtr Get(HWND hwnd) {
-    const WindowPtr* w = Find(hwnd);
+    const WindowPtr* w = FindLive(hwnd);
     return w ? *w : nullptr;
 }
 
@@ -317,6 +299,12 @@ BOOL IsWindowEnabled(HWND hwnd) {
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     Window* w = Peek(hwnd);
+    // The extra bytes first: every message to a control starts by reading its state there.
+    if (w && index >= 0 && size_t(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+        LONG_PTR v;
+        std::memcpy(&v, w->extra.data() + index, sizeof v);
+        return v;
+    }
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -329,11 +317,6 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
         case GWL_STYLE: return LONG_PTR(w->style);
         case GWL_EXSTYLE: return LONG_PTR(w->exStyle);
         case GWLP_USERDATA: return w->userData;
-    }
-    if (index >= 0 && size_t(index) + sizeof(LONG_PTR) <= w->extra.size()) {
-        LONG_PTR v;
-        std::memcpy(&v, w->extra.data() + index, sizeof v);
-        return v;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

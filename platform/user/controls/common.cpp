@@ -104,7 +104,11 @@ int CopyOut(std::u16string_view text, LPWSTR buffer, int cap) {
     if (!buffer || cap <= 0)
         return 0;
     int n = std::min<int>(int(text.size()), cap - 1);
-    std::copy(text.begin(), text.begin() + n, buffer);
+    // Cells are a few characters long and read by the hundred thousand in the table scans:
+    // a plain loop costs them less than a call to the library's block copy.
+    const char16_t* from = text.data();
+    for (int i = 0; i < n; ++i)
+        buffer[i] = from[i];
     buffer[n] = 0;
     return n;
 }

@@ -848,8 +848,9 @@ struct ListView {
 
 // ---- The window procedure ------------------------------------------------------------
 
-LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    ListView* lv = StateOf<ListView>(hwnd);
+// Every message but the few that fill and read the rows (ListViewProc). Kept out of line,
+// so that those few do not pay for setting up this one's frame.
+[[gnu::noinline]] LRESULT ListViewMessage(ListView* lv, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (!lv) {
         if (msg != WM_CREATE)
             return DefWindowProcW(hwnd, msg, wp, lp);
@@ -907,13 +908,6 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
 
-        case LVM_GETITEMCOUNT: return lv->Count();
-        case LVM_INSERTITEMW: return lv->InsertItem(reinterpret_cast<const LVITEMW*>(lp));
-        case LVM_SETITEMTEXTW: {
-            auto* item = reinterpret_cast<const LVITEMW*>(lp);
-            return item ? lv->SetText(int(wp), item->iSubItem, item->pszText) : FALSE;
-        }
-        case LVM_GETITEMTEXTW: return lv->GetText(int(wp), reinterpret_cast<LVITEMW*>(lp));
         case LVM_SETITEMW: return lv->SetItem(reinterpret_cast<const LVITEMW*>(lp));
         case LVM_GETITEMW: return lv->GetItem(reinterpret_cast<LVITEMW*>(lp));
         case LVM_DELETEITEM: return lv->DeleteItem(int(wp));
@@ -985,6 +979,25 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         default: return DefWindowProcW(hwnd, msg, wp, lp);
     }
+}
+
+LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    ListView* lv = StateOf<ListView>(hwnd);
+    // The program's tables are filled and read a cell at a time, a whole season per load or
+    // scan: these messages are answered before any other is looked at.
+    if (lv) {
+        if (msg == LVM_GETITEMTEXTW) // a scan reads two cells of every row
+            return lv->GetText(int(wp), reinterpret_cast<LVITEMW*>(lp));
+        switch (msg) {
+            case LVM_GETITEMCOUNT: return lv->Count();
+            case LVM_INSERTITEMW: return lv->InsertItem(reinterpret_cast<const LVITEMW*>(lp));
+            case LVM_SETITEMTEXTW: {
+                auto* item = reinterpret_cast<const LVITEMW*>(lp);
+                return item ? lv->SetText(int(wp), item->iSubItem, item->pszText) : FALSE;
+            }
+        }
+    }
+    return ListViewMessage(lv, hwnd, msg, wp, lp);
 }
 
 } // namespace
