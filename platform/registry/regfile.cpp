@@ -505,7 +505,9 @@ std::string Serialize(const Document& doc) {
         out += "\n";
         for (const std::u16string& c : k->comments)
             out += NarrowUtf8(c) + "\n";
-        out += "[" + NarrowUtf8(k->path) + "]\n";
+        out += '[';
+        out += NarrowUtf8(k->path);
+        out += "]\n";
         for (const Value& v : k->values) {
             for (const std::u16string& c : v.comments)
                 out += NarrowUtf8(c) + "\n";
