@@ -9,9 +9,9 @@
 // is made until it has exited. Processor time and peak resident size are the whole
 // process's, as the kernel reports them when it ends.
 #include "bench/program.h"
+#include "tests/support/font_file.h"
 
 #include <benchmark/benchmark.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,23 +42,6 @@ std::string ProgramPath() {
 }
 std::string FloorPath() {
     return BuildDir() + "/tarnwick-floor";
-}
-
-// The file the program draws its texts with, for the floor to draw its line with.
-std::string FontFile() {
-    std::string out;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans"));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    if (FcPattern* found = FcFontMatch(nullptr, pat, &res)) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
-            out = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(found);
-    }
-    FcPatternDestroy(pat);
-    return out;
 }
 
 using bench::Ask;
@@ -193,7 +176,7 @@ std::vector<std::string> ProgramsToCompare() {
 // The iteration time is the first program's.
 void BM_StartAgainstFloor(benchmark::State& state) {
     Sandbox box;
-    std::string font = FontFile();
+    std::string font = FontFileFor("Liberation Sans"); // what the program draws its texts with
     std::vector<std::string> programs = ProgramsToCompare();
     struct Series {
         std::vector<double> wall, cpu, peak;

@@ -1,10 +1,10 @@
 // Drawing: fonts and text extents, text layout, clipping and origin, shapes, bitmaps,
 // icons, the live-object count and PNG files.
 #include "platform/gdi/gdi.h"
+#include "tests/support/font_file.h"
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -239,23 +239,6 @@ TEST(Text, GlyphsAreDarkAndSharpOnWhite) {
         }
     EXPECT_GE(dark, 20);
     EXPECT_GE(dark * 2, ink); // most inked pixels are near black, not a grey smear
-}
-
-// The file fontconfig gives for a pattern such as "Liberation Sans:bold".
-std::string FontFileFor(const char* name) {
-    std::string out;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    if (FcPattern* found = FcFontMatch(nullptr, pat, &res)) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
-            out = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(found);
-    }
-    FcPatternDestroy(pat);
-    return out;
 }
 
 // A character drawn alone inks exactly the pixels where SDL_ttf's own rendering of it has
