@@ -981,13 +981,11 @@ struct ListView {
     }
 }
 
-LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    ListView* lv = StateOf<ListView>(hwnd);
-    // The program's tables are filled and read a cell at a time, a whole season per load or
-    // scan: these messages are answered before any other is looked at.
+// The messages that fill a table a row at a time, apart from the cell reads so that a read
+// pays for nothing else.
+[[gnu::noinline]] LRESULT ListViewRowMessage(ListView* lv, HWND hwnd, UINT msg, WPARAM wp,
+                                             LPARAM lp) {
     if (lv) {
-        if (msg == LVM_GETITEMTEXTW) // a scan reads two cells of every row
-            return lv->GetText(int(wp), reinterpret_cast<LVITEMW*>(lp));
         switch (msg) {
             case LVM_GETITEMCOUNT: return lv->Count();
             case LVM_INSERTITEMW: return lv->InsertItem(reinterpret_cast<const LVITEMW*>(lp));
@@ -998,6 +996,16 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
     }
     return ListViewMessage(lv, hwnd, msg, wp, lp);
+}
+
+LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    ListView* lv = StateOf<ListView>(hwnd);
+    // The program's tables are filled and read a cell at a time, a whole season per load or
+    // scan: these messages are answered before any other is looked at, a cell read first
+    // (a scan reads two cells of every row).
+    if (lv && msg == LVM_GETITEMTEXTW)
+        return lv->GetText(int(wp), reinterpret_cast<LVITEMW*>(lp));
+    return ListViewRowMessage(lv, hwnd, msg, wp, lp);
 }
 
 } // namespace
