@@ -63,6 +63,7 @@ struct Window {
     HWND owner = nullptr;  // top-level windows
     HINSTANCE instance = nullptr;
     std::vector<HWND> children;  // creation order
+    std::vector<int> childIds;   // the ids of children, in the same order
     std::vector<HWND> zchildren; // sibling order of the children, topmost first
     std::u16string text;
     RECT rect{}; // child: in the parent's client coordinates; top-level: screen

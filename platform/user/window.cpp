@@ -191,6 +191,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     WindowSystem().windows.Add(w);
     if (w->parent) {
         p->children.push_back(w->hwnd);
+        p->childIds.push_back(w->id);
         p->zchildren.push_back(w->hwnd); // later children lie below earlier ones
     } else {
         WindowSystem().topZ.push_back(w->hwnd);
@@ -242,7 +243,12 @@ BOOL DestroyWindow(HWND hwnd) {
     w->destroying = true;
     if (w->parent)
         if (auto p = Get(w->parent)) {
-            RemoveFrom(p->children, hwnd);
+            for (size_t k = p->children.size(); k-- > 0;) {
+                if (p->children[k] == hwnd) {
+                    p->children.erase(p->children.begin() + ptrdiff_t(k));
+                    p->childIds.erase(p->childIds.begin() + ptrdiff_t(k));
+                }
+            }
             RemoveFrom(p->zchildren, hwnd);
         }
     RemoveFrom(WindowSystem().topZ, hwnd);
@@ -336,7 +342,14 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
             if (IsTopLevel(w))
                 w->owner = reinterpret_cast<HWND>(value);
             return old;
-        case GWL_ID: w->id = int(value); return old;
+        case GWL_ID:
+            w->id = int(value);
+            if (Window* p = Peek(w->parent)) {
+                for (size_t k = 0; k < p->children.size(); k++)
+                    if (p->children[k] == hwnd)
+                        p->childIds[k] = w->id;
+            }
+            return old;
         case GWL_STYLE: {
             DWORD keep = w->style & WS_VISIBLE;
             w->style = (DWORD(value) & ~WS_VISIBLE) | keep;
@@ -419,9 +432,11 @@ HWND GetDlgItem(HWND dialog, int id) {
     Window* d = Peek(dialog);
     if (!d)
         return nullptr;
-    for (HWND c : d->children)
-        if (Window* w = Peek(c); w && w->id == (id & 0xFFFF))
-            return c;
+    // The ids are kept beside the children: the tables' loads and scans find their lists
+    // here for every row, and reading each child's window for its id costs them more.
+    for (size_t k = 0; k < d->childIds.size(); k++)
+        if (d->childIds[k] == (id & 0xFFFF) && Peek(d->children[k]))
+            return d->children[k];
     return nullptr;
 }
 
