@@ -6,9 +6,14 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tw::gdi {
 namespace {
@@ -83,6 +88,44 @@ FileMatch MatchFile(const std::string& family, bool bold, bool italic) {
     return m;
 }
 
+// A font file's bytes, mapped once and kept while the program runs: every face of the
+// file, SDL_ttf's and FreeType's at every size, reads its tables from here instead of
+// opening the file and seeking and reading it table by table. Empty when the file cannot
+// be mapped; the faces then open the file themselves.
+struct FontBytes {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+};
+
+const FontBytes& MappedFontFile(const std::string& file) {
+    static std::map<std::string, FontBytes> files;
+    auto it = files.find(file);
+    if (it != files.end())
+        return it->second;
+    FontBytes bytes;
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st = {};
+        if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT_MAX) {
+            void* at = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (at != MAP_FAILED) {
+                bytes.data = static_cast<const unsigned char*>(at);
+                bytes.size = size_t(st.st_size);
+            }
+        }
+        close(fd);
+    }
+    return files[file] = bytes;
+}
+
+TTF_Font* OpenTtfFace(const std::string& file, int em, int index) {
+    const FontBytes& bytes = MappedFontFile(file);
+    if (bytes.data)
+        if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data, int(bytes.size)))
+            return TTF_OpenFontIndexRW(rw, 1, em, index);
+    return TTF_OpenFontIndex(file.c_str(), em, index);
+}
+
 // The cell height of a face per pixel of em (ascent + descent over the em).
 double CellPerEm(const FileMatch& m) {
     static std::map<std::string, double> cache;
@@ -91,7 +134,7 @@ double CellPerEm(const FileMatch& m) {
     if (it != cache.end())
         return it->second;
     double ratio = 1.15;
-    if (TTF_Font* big = TTF_OpenFontIndex(m.file.c_str(), 1000, m.index)) {
+    if (TTF_Font* big = OpenTtfFace(m.file, 1000, m.index)) {
         ratio = (TTF_FontAscent(big) - TTF_FontDescent(big)) / 1000.0;
         TTF_CloseFont(big);
     }
@@ -173,7 +216,7 @@ FontFace* ResolveFont(int height, int weight, bool italic, bool underline, bool 
     auto it = faces.find(key);
     if (it != faces.end())
         return it->second.get();
-    TTF_Font* ttf = TTF_OpenFontIndex(m.file.c_str(), em, m.index);
+    TTF_Font* ttf = OpenTtfFace(m.file, em, m.index);
     if (!ttf)
         return nullptr;
     int style = TTF_STYLE_NORMAL;
@@ -204,13 +247,13 @@ FontFace* ResolveFont(int height, int weight, bool italic, bool underline, bool 
 namespace {
 
 // SDL_ttf renders a glyph as a text of one letter and shapes it first, which costs several
-// times the rasterising itself. The letters, digits and signs of the Latin alphabets are
-// rasterised by FreeType directly, at the face's size and with its hinting, and placed as
-// SDL_ttf places them, so they come out the same. Every other character (among them the
-// soft hyphen, which shaping hides), and faces that SDL_ttf emboldens or slants itself, go
-// through SDL_ttf.
+// times the rasterising itself. The space, letters, digits and signs of the Latin alphabets
+// are rasterised by FreeType directly, at the face's size and with its hinting, and placed
+// as SDL_ttf places them, so they come out the same (the space, which has no ink, with the
+// same advance). Every other character (among them the soft hyphen, which shaping hides),
+// and faces that SDL_ttf emboldens or slants itself, go through SDL_ttf.
 bool RasterisedDirectly(const FontFace* f, char32_t ch) {
-    return !f->ownStyle && ((ch > 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch < 0x250 && ch != 0xAD));
+    return !f->ownStyle && ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch < 0x250 && ch != 0xAD));
 }
 
 FT_Face FreeTypeFace(FontFace* f) {
@@ -221,7 +264,13 @@ FT_Face FreeTypeFace(FontFace* f) {
             return FT_Init_FreeType(&l) == 0 ? l : nullptr;
         }();
         FT_Face face = nullptr;
-        if (library && FT_New_Face(library, f->file.c_str(), f->index, &face) == 0) {
+        const FontBytes& bytes = MappedFontFile(f->file);
+        FT_Error error = FT_Err_Invalid_Library_Handle;
+        if (library && bytes.data)
+            error = FT_New_Memory_Face(library, bytes.data, FT_Long(bytes.size), f->index, &face);
+        else if (library)
+            error = FT_New_Face(library, f->file.c_str(), f->index, &face);
+        if (error == 0) {
             if (FT_Set_Char_Size(face, 0, FT_F26Dot6(f->em) * 64, 0, 0) == 0)
                 f->ft = face;
             else
@@ -240,9 +289,12 @@ bool RasteriseDirectly(FontFace* f, char32_t ch, Glyph* g) {
         return false;
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& b = slot->bitmap;
-    if (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.pitch < 0)
+    bool inked = b.width > 0 && b.rows > 0; // a space has no bitmap at all
+    if (inked && (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.pitch < 0))
         return false;
     g->advance = int(slot->advance.x >> 6);
+    if (!inked)
+        return true;
     // Mask rows start at the cell's top, or at the glyph's own where it rises above the
     // ascent (as an accent on a capital does at small sizes).
     int above = std::max(f->ascent, slot->bitmap_top) - slot->bitmap_top;

@@ -299,6 +299,17 @@ TEST(Text, GlyphsLieWhereSdlTtfPutsThem) {
                 EXPECT_LE(inked[i].second, inked[i - 1].second);
             SDL_FreeSurface(s);
         }
+        // Each character, the space among them, moves the pen as far as SDL_ttf's does.
+        for (char16_t ch : chars + u" ") {
+            int minx, maxx, miny, maxy, advance = -1;
+            ASSERT_EQ(TTF_GlyphMetrics32(ref, ch, &minx, &maxx, &miny, &maxy, &advance), 0);
+            Canvas c(8, 8);
+            SelectObject(c.dc, font.h);
+            SIZE size{};
+            GetTextExtentPoint32W(c.dc, &ch, 1, &size);
+            SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+            EXPECT_EQ(size.cx, advance) << k.file << " " << k.em << " U+" << std::hex << int(ch);
+        }
         TTF_CloseFont(ref);
     }
 }
