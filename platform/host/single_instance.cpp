@@ -136,10 +136,13 @@ InstanceLock TakeInstanceLock(std::vector<std::string>* notes, std::string* erro
             return lock;
         }
     }
-    // The process that runs, for a second start to name.
+    // The process that runs, for a second start to name: written over the last one's and
+    // then cut to its length, so that a second start never reads an empty file, and the
+    // file system has no emptied file to write out at once (as ext4 does for a file cut
+    // to nothing, expecting it to be replaced).
     std::string pid = std::to_string(getpid()) + "\n";
-    if (ftruncate(lock.fd, 0) == 0)
-        (void)!pwrite(lock.fd, pid.data(), pid.size(), 0);
+    if (pwrite(lock.fd, pid.data(), pid.size(), 0) == ssize_t(pid.size()))
+        (void)!ftruncate(lock.fd, off_t(pid.size()));
     return lock;
 }
 
