@@ -373,6 +373,30 @@ TEST(Handles, AStaleHandleNeverReachesALaterWindow) {
     EXPECT_TRUE(d.Idle());
 }
 
+// A dialog's item is the first of its children with the id, as the id stands now: changed
+// ids and destroyed children are seen at once.
+TEST(Handles, DialogItemsAreFoundByTheirIdAsItStandsNow) {
+    TestDesktop d([] { return RunOuter(&kLeft); });
+    ASSERT_TRUE(d.Idle());
+    d.RunOnUi([] {
+        auto child = [](int id) {
+            return CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 5, 5, gOuter,
+                                   reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
+        };
+        HWND first = child(700), second = child(700);
+        EXPECT_EQ(GetDlgItem(gOuter, 700), first);
+        SetWindowLongPtrW(first, GWL_ID, 701);
+        EXPECT_EQ(GetDlgItem(gOuter, 700), second);
+        EXPECT_EQ(GetDlgItem(gOuter, 701), first);
+        DestroyWindow(second);
+        EXPECT_EQ(GetDlgItem(gOuter, 700), nullptr);
+        EXPECT_EQ(GetDlgItem(gOuter, 701), first);
+        DestroyWindow(first);
+        EXPECT_EQ(GetDlgItem(gOuter, 701), nullptr);
+    });
+    EXPECT_TRUE(d.Idle());
+}
+
 // ---- Requests that are wrong -----------------------------------------------------------
 
 TEST(Automation, BadRequestsAreAnsweredWithAnError) {
