@@ -48,7 +48,9 @@ void Keys(Program& program, const std::string& keys) {
         std::string mods;
         size_t plus;
         while ((plus = word.find('+')) != std::string::npos && plus + 1 < word.size()) {
-            mods += (mods.empty() ? "" : ",") + Quote(word.substr(0, plus));
+            if (!mods.empty())
+                mods += ',';
+            mods += Quote(word.substr(0, plus));
             word.erase(0, plus + 1);
         }
         program.Act(R"({"op":"key","key":)" + Quote(word) + R"(,"mods":[)" + mods + "]}");

@@ -192,7 +192,8 @@ INT_PTR MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 auto* nm = reinterpret_cast<NMLISTVIEW*>(lp);
                 if (!(nm->uNewState & LVIS_SELECTED))
                     return FALSE; // the row left behind
-                name += " " + std::to_string(nm->iItem);
+                name += ' ';
+                name += std::to_string(nm->iItem);
             }
             if (!name.empty())
                 Log(std::to_string(hdr->idFrom) + " " + name);

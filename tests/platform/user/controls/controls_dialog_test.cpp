@@ -132,8 +132,10 @@ INT_PTR MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NOTIFY: {
             auto* hdr = reinterpret_cast<NMHDR*>(lp);
             std::string name = NotifyName(hdr->code);
-            if (hdr->code == LVN_COLUMNCLICK)
-                name += " " + std::to_string(reinterpret_cast<NMLISTVIEW*>(lp)->iSubItem);
+            if (hdr->code == LVN_COLUMNCLICK) {
+                name += ' ';
+                name += std::to_string(reinterpret_cast<NMLISTVIEW*>(lp)->iSubItem);
+            }
             if (!name.empty())
                 Log(std::to_string(hdr->idFrom) + " " + name);
             return FALSE;
