@@ -171,9 +171,12 @@ std::vector<std::string> ProgramsToCompare() {
     return out;
 }
 
-// The floor and the programs in turns, floor first; the medians of each and the programs'
-// ratios to the floor (counters prefixed p0_, p1_, ... in the order the programs are named).
-// The iteration time is the first program's.
+// The floor and the programs in turns, each round starting one further along, so that
+// each of them follows each other one equally often; each run starts after a pause in
+// which the last one's exit has been wholly dealt with (the kernel frees a process's pages
+// partly after it has gone, and charges that to whoever runs then). The medians of each
+// and the programs' ratios to the floor (counters prefixed p0_, p1_, ... in the order the
+// programs are named). The iteration time is the first program's.
 void BM_StartAgainstFloor(benchmark::State& state) {
     Sandbox box;
     std::string font = FontFileFor("Liberation Sans"); // what the program draws its texts with
@@ -188,15 +191,23 @@ void BM_StartAgainstFloor(benchmark::State& state) {
     };
     Series floor;
     std::vector<Series> series(programs.size());
+    const size_t members = programs.size() + 1; // the floor is member 0
+    size_t round = 0;
     for (auto _ : state) {
-        Run f = RunFloor(font);
-        if (!f.ok) {
-            state.SkipWithError(("the floor failed: " + FloorPath() + " " + font).c_str());
-            break;
-        }
-        floor.Add(f);
         bool failed = false;
-        for (size_t k = 0; k < programs.size() && !failed; k++) {
+        for (size_t step = 0; step < members && !failed; step++) {
+            size_t member = (round + step) % members;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (member == 0) {
+                Run f = RunFloor(font);
+                if (!f.ok) {
+                    state.SkipWithError(("the floor failed: " + FloorPath() + " " + font).c_str());
+                    failed = true;
+                }
+                floor.Add(f);
+                continue;
+            }
+            size_t k = member - 1;
             Run p = RunProgram(box, programs[k]);
             if (!p.ok) {
                 state.SkipWithError(("no idle answer from " + programs[k]).c_str());
@@ -209,6 +220,7 @@ void BM_StartAgainstFloor(benchmark::State& state) {
         }
         if (failed)
             break;
+        round++;
     }
     double fw = Median(floor.wall), fc = Median(floor.cpu), fp = Median(floor.peak);
     state.counters["floor_wall_ms"] = fw;
