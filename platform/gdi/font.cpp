@@ -126,6 +126,50 @@ TTF_Font* OpenTtfFace(const std::string& file, int em, int index) {
     return TTF_OpenFontIndex(file.c_str(), em, index);
 }
 
+FT_Library FreeTypeLibrary() {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return library;
+}
+
+// The file's face at em pixels, or null.
+FT_Face OpenFreeTypeFace(const std::string& file, int index, int em) {
+    FT_Library library = FreeTypeLibrary();
+    if (!library)
+        return nullptr;
+    FT_Face face = nullptr;
+    const FontBytes& bytes = MappedFontFile(file);
+    FT_Error error =
+        bytes.data ? FT_New_Memory_Face(library, bytes.data, FT_Long(bytes.size), index, &face)
+                   : FT_New_Face(library, file.c_str(), index, &face);
+    if (error != 0)
+        return nullptr;
+    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(em) * 64, 0, 0) != 0) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    return face;
+}
+
+// A scalable face's cell as SDL_ttf gives it: the font's ascender and descender at the
+// face's size, each rounded up to whole pixels, and the height from the distance between
+// them, rounded up once. False for a face of fixed sizes.
+struct Cell {
+    int ascent = 0, descent = 0, height = 0; // the descent counted downwards
+};
+bool CellOf(FT_Face face, Cell* cell) {
+    if (!FT_IS_SCALABLE(face))
+        return false;
+    auto up = [](FT_Long v) { return int(((v + 63) & -64) / 64); };
+    FT_Fixed scale = face->size->metrics.y_scale;
+    cell->ascent = up(FT_MulFix(face->ascender, scale));
+    cell->descent = -up(FT_MulFix(face->descender, scale));
+    cell->height = up(FT_MulFix(face->ascender - face->descender, scale));
+    return true;
+}
+
 // The cell height of a face per pixel of em (ascent + descent over the em).
 double CellPerEm(const FileMatch& m) {
     static std::map<std::string, double> cache;
@@ -134,12 +178,41 @@ double CellPerEm(const FileMatch& m) {
     if (it != cache.end())
         return it->second;
     double ratio = 1.15;
-    if (TTF_Font* big = OpenTtfFace(m.file, 1000, m.index)) {
-        ratio = (TTF_FontAscent(big) - TTF_FontDescent(big)) / 1000.0;
-        TTF_CloseFont(big);
+    Cell cell;
+    if (FT_Face big = OpenFreeTypeFace(m.file, m.index, 1000)) {
+        if (CellOf(big, &cell))
+            ratio = (cell.ascent + cell.descent) / 1000.0;
+        FT_Done_Face(big);
+    } else if (TTF_Font* ttf = OpenTtfFace(m.file, 1000, m.index)) {
+        ratio = (TTF_FontAscent(ttf) - TTF_FontDescent(ttf)) / 1000.0;
+        TTF_CloseFont(ttf);
     }
     cache[key] = ratio;
     return ratio;
+}
+
+// The face at its size in FreeType, opened by the first glyph or cell asked of it.
+FT_Face FreeTypeFace(FontFace* f) {
+    if (!f->ftOpened) {
+        f->ftOpened = true;
+        f->ft = OpenFreeTypeFace(f->file, f->index, f->em);
+    }
+    return f->ft;
+}
+
+// SDL_ttf's side of a face, opened when first needed: for a character FreeType is not
+// asked for directly, for a style SDL_ttf makes itself, or for the widths of all letters.
+TTF_Font* TtfFace(FontFace* f) {
+    if (!f->ttfOpened) {
+        f->ttfOpened = true;
+        f->ttf = OpenTtfFace(f->file, f->em, f->index);
+        if (f->ttf) {
+            TTF_SetFontStyle(f->ttf, f->ttfStyle);
+            TTF_SetFontHinting(f->ttf, TTF_HINTING_NORMAL);
+            TTF_SetFontKerning(f->ttf, 0); // the system places glyphs by their advances alone
+        }
+    }
+    return f->ttf;
 }
 
 } // namespace
@@ -150,9 +223,10 @@ void MeasureWidths(FontFace* f) {
         return;
     f->measured = true;
     int total = 0, n = 0, widest = 0;
+    TTF_Font* ttf = TtfFace(f);
     for (char32_t c = 0x20; c < 0x7F; c++) {
         int minx, maxx, miny, maxy, advance = 0;
-        if (TTF_GlyphMetrics32(f->ttf, Uint32(c), &minx, &maxx, &miny, &maxy, &advance) != 0)
+        if (!ttf || TTF_GlyphMetrics32(ttf, Uint32(c), &minx, &maxx, &miny, &maxy, &advance) != 0)
             advance = 0;
         widest = std::max(widest, advance);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
@@ -216,26 +290,35 @@ FontFace* ResolveFont(int height, int weight, bool italic, bool underline, bool 
     auto it = faces.find(key);
     if (it != faces.end())
         return it->second.get();
-    TTF_Font* ttf = OpenTtfFace(m.file, em, m.index);
-    if (!ttf)
-        return nullptr;
     int style = TTF_STYLE_NORMAL;
     if (bold && !m.bold)
         style |= TTF_STYLE_BOLD;
     if (italic && !m.italic)
         style |= TTF_STYLE_ITALIC;
-    TTF_SetFontStyle(ttf, style);
-    TTF_SetFontHinting(ttf, TTF_HINTING_NORMAL);
-    TTF_SetFontKerning(ttf, 0); // the system places glyphs by their advances alone
     auto f = std::make_unique<FontFace>();
-    f->ttf = ttf;
     f->file = m.file;
     f->index = m.index;
+    f->ttfStyle = style;
     f->ownStyle = style != TTF_STYLE_NORMAL;
     f->em = em;
-    f->ascent = TTF_FontAscent(ttf);
-    f->descent = -TTF_FontDescent(ttf);
-    f->height = std::max(TTF_FontHeight(ttf), f->ascent + f->descent);
+    // The cell from FreeType's face, which draws the face's common glyphs, so that SDL_ttf's
+    // side is opened only for what needs it; a style that SDL_ttf makes itself takes its cell
+    // from SDL_ttf.
+    Cell cell;
+    FT_Face ft = f->ownStyle ? nullptr : FreeTypeFace(f.get());
+    if (ft && CellOf(ft, &cell)) {
+        f->ascent = cell.ascent;
+        f->descent = cell.descent;
+        f->height = std::max(cell.height, cell.ascent + cell.descent);
+    } else if (TTF_Font* ttf = TtfFace(f.get())) {
+        f->ascent = TTF_FontAscent(ttf);
+        f->descent = -TTF_FontDescent(ttf);
+        f->height = std::max(TTF_FontHeight(ttf), f->ascent + f->descent);
+    } else {
+        if (f->ft)
+            FT_Done_Face(f->ft);
+        return nullptr;
+    }
     f->weight = bold ? FW_BOLD : FW_NORMAL;
     f->underline = underline;
     f->strikeOut = strikeOut;
@@ -254,30 +337,6 @@ namespace {
 // and faces that SDL_ttf emboldens or slants itself, go through SDL_ttf.
 bool RasterisedDirectly(const FontFace* f, char32_t ch) {
     return !f->ownStyle && ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch < 0x250 && ch != 0xAD));
-}
-
-FT_Face FreeTypeFace(FontFace* f) {
-    if (!f->ftOpened) {
-        f->ftOpened = true;
-        static FT_Library library = [] {
-            FT_Library l = nullptr;
-            return FT_Init_FreeType(&l) == 0 ? l : nullptr;
-        }();
-        FT_Face face = nullptr;
-        const FontBytes& bytes = MappedFontFile(f->file);
-        FT_Error error = FT_Err_Invalid_Library_Handle;
-        if (library && bytes.data)
-            error = FT_New_Memory_Face(library, bytes.data, FT_Long(bytes.size), f->index, &face);
-        else if (library)
-            error = FT_New_Face(library, f->file.c_str(), f->index, &face);
-        if (error == 0) {
-            if (FT_Set_Char_Size(face, 0, FT_F26Dot6(f->em) * 64, 0, 0) == 0)
-                f->ft = face;
-            else
-                FT_Done_Face(face);
-        }
-    }
-    return f->ft;
 }
 
 // False when FreeType cannot give the glyph; SDL_ttf is asked then.
@@ -326,13 +385,14 @@ const Glyph& GlyphOf(FontFace* f, char32_t ch) {
     if (RasterisedDirectly(f, ch) && RasteriseDirectly(f, ch, g))
         return *g;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(f->ttf, Uint32(ch), &minx, &maxx, &miny, &maxy, &advance) != 0)
+    TTF_Font* ttf = TtfFace(f);
+    if (!ttf || TTF_GlyphMetrics32(ttf, Uint32(ch), &minx, &maxx, &miny, &maxy, &advance) != 0)
         return *g;
     g->advance = advance;
     if (ch == ' ' || ch < 0x20)
         return *g;
     SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = TTF_RenderGlyph32_Blended(f->ttf, Uint32(ch), white);
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(ttf, Uint32(ch), white);
     if (!s)
         return *g;
     // Rendered glyph surfaces begin at the pen, or at the left bearing when it is negative,

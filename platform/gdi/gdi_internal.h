@@ -29,7 +29,9 @@ struct Glyph {
     std::vector<uint8_t> mask; // coverage, width * height, rows from the cell's top
 };
 struct FontFace {
-    TTF_Font* ttf = nullptr;
+    TTF_Font* ttf = nullptr; // SDL_ttf's side of the face, opened when first needed
+    bool ttfOpened = false;
+    int ttfStyle = 0; // the TTF_STYLE_ bits SDL_ttf is to make itself
     std::string file; // the font file and the face's index in it
     int index = 0;
     bool ownStyle = false;       // SDL_ttf emboldens or slants the file's face itself

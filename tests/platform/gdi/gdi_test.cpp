@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -311,6 +312,61 @@ TEST(Text, GlyphsLieWhereSdlTtfPutsThem) {
             EXPECT_EQ(size.cx, advance) << k.file << " " << k.em << " U+" << std::hex << int(ch);
         }
         TTF_CloseFont(ref);
+    }
+}
+
+// A face's cell (ascent and height) is the one SDL_ttf gives the same file at the same em,
+// at small, usual and large sizes, regular and bold; and a cell height asked for gets the
+// largest em whose SDL_ttf cell (ascent plus descent at 1,000 px, scaled) fits it.
+TEST(Text, FacesHaveTheCellSdlTtfGivesThem) {
+    ASSERT_EQ(TTF_Init(), 0);
+    struct Case {
+        int weight;
+        const char* file;
+    } cases[] = {{FW_NORMAL, "Liberation Sans"}, {FW_BOLD, "Liberation Sans:bold"}};
+    for (const Case& k : cases) {
+        std::string file = FontFileFor(k.file);
+        ASSERT_FALSE(file.empty()) << k.file;
+        auto sdlCell = [&](int em, int* ascent, int* height) {
+            TTF_Font* ref = TTF_OpenFont(file.c_str(), em);
+            ASSERT_NE(ref, nullptr) << file << " " << em;
+            *ascent = TTF_FontAscent(ref);
+            *height = std::max(TTF_FontHeight(ref), TTF_FontAscent(ref) - TTF_FontDescent(ref));
+            TTF_CloseFont(ref);
+        };
+        auto ourCell = [&](int height, TEXTMETRICW* tm) {
+            Font font(height, k.weight, u"Liberation Sans");
+            Canvas c(8, 8);
+            SelectObject(c.dc, font.h);
+            ASSERT_TRUE(GetTextMetricsW(c.dc, tm));
+            SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+        };
+        std::vector<int> ems;
+        for (int em = 1; em <= 64; em++)
+            ems.push_back(em);
+        for (int em : {100, 255, 400})
+            ems.push_back(em);
+        for (int em : ems) {
+            int ascent = 0, height = 0;
+            sdlCell(em, &ascent, &height);
+            TEXTMETRICW tm{};
+            ourCell(-em, &tm);
+            EXPECT_EQ(tm.tmAscent, ascent) << k.file << " em " << em;
+            EXPECT_EQ(tm.tmHeight, height) << k.file << " em " << em;
+        }
+        TTF_Font* big = TTF_OpenFont(file.c_str(), 1000);
+        ASSERT_NE(big, nullptr);
+        double perEm = (TTF_FontAscent(big) - TTF_FontDescent(big)) / 1000.0;
+        TTF_CloseFont(big);
+        for (int cellHeight = 4; cellHeight <= 48; cellHeight++) {
+            int em = std::max(1, int(std::floor(cellHeight / perEm + 1e-6)));
+            int ascent = 0, height = 0;
+            sdlCell(em, &ascent, &height);
+            TEXTMETRICW tm{};
+            ourCell(cellHeight, &tm);
+            EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, em) << k.file << " cell " << cellHeight;
+            EXPECT_EQ(tm.tmHeight, height) << k.file << " cell " << cellHeight;
+        }
     }
 }
 
