@@ -1,4 +1,5 @@
-// Fonts: faces found through fontconfig, rasterised by SDL_ttf, glyphs kept per face.
+// Fonts: faces found through fontconfig, measured and their common glyphs rasterised by
+// FreeType as SDL_ttf would, every other glyph by SDL_ttf; glyphs kept per face.
 #include "platform/gdi/gdi_internal.h"
 
 #include <fontconfig/fontconfig.h>

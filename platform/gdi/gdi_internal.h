@@ -35,7 +35,7 @@ struct FontFace {
     std::string file; // the font file and the face's index in it
     int index = 0;
     bool ownStyle = false;       // SDL_ttf emboldens or slants the file's face itself
-    ::FT_FaceRec_* ft = nullptr; // the same face at the same size, opened by the first glyph
+    ::FT_FaceRec_* ft = nullptr; // the same face at the same size in FreeType: its cell, glyphs
     bool ftOpened = false;
     int em = 0;
     int ascent = 0, descent = 0, height = 0; // height = the cell
