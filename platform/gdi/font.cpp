@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -48,6 +50,67 @@ std::string FreeFamily(const std::string& face) {
 
 using FileMatch = FontFileMatch;
 
+// fontconfig's entry points, found when a face is first looked for without a kept answer:
+// most starts find every answer kept (font_answers.cpp) and never load the library, which
+// costs a start about a millisecond.
+struct Fontconfig {
+    decltype(&FcPatternCreate) patternCreate;
+    decltype(&FcPatternAddString) patternAddString;
+    decltype(&FcPatternAddInteger) patternAddInteger;
+    decltype(&FcPatternAddBool) patternAddBool;
+    decltype(&FcConfigSubstitute) configSubstitute;
+    decltype(&FcDefaultSubstitute) defaultSubstitute;
+    decltype(&FcFontMatch) fontMatch;
+    decltype(&FcPatternGetString) patternGetString;
+    decltype(&FcPatternGetInteger) patternGetInteger;
+    decltype(&FcPatternDestroy) patternDestroy;
+};
+
+template <class Fn> bool FindEntry(void* library, const char* name, Fn* slot, std::string* why) {
+    *slot = reinterpret_cast<Fn>(dlsym(library, name));
+    if (!*slot)
+        *why = std::string("libfontconfig.so.1 has no ") + name;
+    return *slot != nullptr;
+}
+
+// The loaded and initialised library, or null (said once on the error output).
+const Fontconfig* LoadFontconfig() {
+    static const Fontconfig* loaded = []() -> const Fontconfig* {
+        static Fontconfig fc;
+        std::string why;
+        void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+        decltype(&FcInit) init = nullptr;
+        bool ok = library != nullptr;
+        if (!ok) {
+            const char* error = dlerror();
+            why = error ? error : "libfontconfig.so.1 could not be loaded";
+        }
+        ok = ok && FindEntry(library, "FcInit", &init, &why) &&
+             FindEntry(library, "FcPatternCreate", &fc.patternCreate, &why) &&
+             FindEntry(library, "FcPatternAddString", &fc.patternAddString, &why) &&
+             FindEntry(library, "FcPatternAddInteger", &fc.patternAddInteger, &why) &&
+             FindEntry(library, "FcPatternAddBool", &fc.patternAddBool, &why) &&
+             FindEntry(library, "FcConfigSubstitute", &fc.configSubstitute, &why) &&
+             FindEntry(library, "FcDefaultSubstitute", &fc.defaultSubstitute, &why) &&
+             FindEntry(library, "FcFontMatch", &fc.fontMatch, &why) &&
+             FindEntry(library, "FcPatternGetString", &fc.patternGetString, &why) &&
+             FindEntry(library, "FcPatternGetInteger", &fc.patternGetInteger, &why) &&
+             FindEntry(library, "FcPatternDestroy", &fc.patternDestroy, &why);
+        if (ok && !init()) {
+            ok = false;
+            why = "fontconfig could not read its configuration";
+        }
+        if (!ok) {
+            std::fprintf(stderr, "tarnwick: fonts cannot be looked up: %s\n", why.c_str());
+            if (library)
+                dlclose(library);
+            return nullptr;
+        }
+        return &fc; // the library stays loaded for the rest of the run
+    }();
+    return loaded;
+}
+
 FileMatch MatchFile(const std::string& family, bool bold, bool italic) {
     static std::map<std::string, FileMatch> cache;
     std::string key = family + (bold ? "|b" : "|") + (italic ? "i" : "");
@@ -59,31 +122,33 @@ FileMatch MatchFile(const std::string& family, bool bold, bool italic) {
         cache[key] = m;
         return m;
     }
-    static bool init = FcInit();
-    if (init) {
-        FcPattern* pat = FcPatternCreate();
-        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult res;
-        FcPattern* found = FcFontMatch(nullptr, pat, &res);
-        if (found) {
-            FcChar8* file = nullptr;
-            int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
-                m.file = reinterpret_cast<const char*>(file);
-            FcPatternGetInteger(found, FC_INDEX, 0, &m.index);
-            FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-            m.bold = weight >= FC_WEIGHT_DEMIBOLD;
-            m.italic = slant != FC_SLANT_ROMAN;
-            FcPatternDestroy(found);
-        }
-        FcPatternDestroy(pat);
+    const Fontconfig* fc = LoadFontconfig();
+    if (!fc) {
+        cache[key] = m; // no answer, and none kept for a later run that may have one
+        return m;
     }
+    FcPattern* pat = fc->patternCreate();
+    fc->patternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fc->patternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc->patternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    fc->patternAddBool(pat, FC_SCALABLE, FcTrue);
+    fc->configSubstitute(nullptr, pat, FcMatchPattern);
+    fc->defaultSubstitute(pat);
+    FcResult res;
+    FcPattern* found = fc->fontMatch(nullptr, pat, &res);
+    if (found) {
+        FcChar8* file = nullptr;
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        if (fc->patternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
+            m.file = reinterpret_cast<const char*>(file);
+        fc->patternGetInteger(found, FC_INDEX, 0, &m.index);
+        fc->patternGetInteger(found, FC_WEIGHT, 0, &weight);
+        fc->patternGetInteger(found, FC_SLANT, 0, &slant);
+        m.bold = weight >= FC_WEIGHT_DEMIBOLD;
+        m.italic = slant != FC_SLANT_ROMAN;
+        fc->patternDestroy(found);
+    }
+    fc->patternDestroy(pat);
     cache[key] = m;
     KeepFontAnswer(key, m);
     return m;
