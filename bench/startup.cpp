@@ -203,6 +203,7 @@ void BM_StartAgainstFloor(benchmark::State& state) {
                 if (!f.ok) {
                     state.SkipWithError(("the floor failed: " + FloorPath() + " " + font).c_str());
                     failed = true;
+                    break;
                 }
                 floor.Add(f);
                 continue;
