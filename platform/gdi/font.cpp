@@ -243,16 +243,18 @@ double CellPerEm(const FileMatch& m) {
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
+    // Found as a face's cell is: from its FreeType face, else from SDL_ttf's.
     double ratio = 1.15;
     Cell cell;
-    if (FT_Face big = OpenFreeTypeFace(m.file, m.index, 1000)) {
-        if (CellOf(big, &cell))
-            ratio = (cell.ascent + cell.descent) / 1000.0;
-        FT_Done_Face(big);
+    FT_Face big = OpenFreeTypeFace(m.file, m.index, 1000);
+    if (big && CellOf(big, &cell)) {
+        ratio = (cell.ascent + cell.descent) / 1000.0;
     } else if (TTF_Font* ttf = OpenTtfFace(m.file, 1000, m.index)) {
         ratio = (TTF_FontAscent(ttf) - TTF_FontDescent(ttf)) / 1000.0;
         TTF_CloseFont(ttf);
     }
+    if (big)
+        FT_Done_Face(big);
     cache[key] = ratio;
     return ratio;
 }
@@ -365,13 +367,12 @@ FontFace* ResolveFont(int height, int weight, bool italic, bool underline, bool 
     f->file = m.file;
     f->index = m.index;
     f->ttfStyle = style;
-    f->ownStyle = style != TTF_STYLE_NORMAL;
     f->em = em;
     // The cell from FreeType's face, which draws the face's common glyphs, so that SDL_ttf's
     // side is opened only for what needs it; a style that SDL_ttf makes itself takes its cell
     // from SDL_ttf.
     Cell cell;
-    FT_Face ft = f->ownStyle ? nullptr : FreeTypeFace(f.get());
+    FT_Face ft = style != TTF_STYLE_NORMAL ? nullptr : FreeTypeFace(f.get());
     if (ft && CellOf(ft, &cell)) {
         f->ascent = cell.ascent;
         f->descent = cell.descent;
@@ -402,7 +403,8 @@ namespace {
 // same advance). Every other character (among them the soft hyphen, which shaping hides),
 // and faces that SDL_ttf emboldens or slants itself, go through SDL_ttf.
 bool RasterisedDirectly(const FontFace* f, char32_t ch) {
-    return !f->ownStyle && ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch < 0x250 && ch != 0xAD));
+    return f->ttfStyle == TTF_STYLE_NORMAL &&
+           ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch < 0x250 && ch != 0xAD));
 }
 
 // False when FreeType cannot give the glyph; SDL_ttf is asked then.

@@ -31,10 +31,9 @@ struct Glyph {
 struct FontFace {
     TTF_Font* ttf = nullptr; // SDL_ttf's side of the face, opened when first needed
     bool ttfOpened = false;
-    int ttfStyle = 0; // the TTF_STYLE_ bits SDL_ttf is to make itself
+    int ttfStyle = 0; // TTF_STYLE_ bits: SDL_ttf emboldens or slants the file's face itself
     std::string file; // the font file and the face's index in it
     int index = 0;
-    bool ownStyle = false;       // SDL_ttf emboldens or slants the file's face itself
     ::FT_FaceRec_* ft = nullptr; // the same face at the same size in FreeType: its cell, glyphs
     bool ftOpened = false;
     int em = 0;
