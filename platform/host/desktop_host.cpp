@@ -42,6 +42,15 @@ void QuitProgram() {
     WakeUiLoop();
 }
 
+// The desktop window's title, as a task bar lists it: the program's name alone for its main
+// window (and for the boxes captioned with it), else the foreground window's title first.
+std::string DesktopTitle(LPCWSTR foreground) {
+    std::string name = foreground ? NarrowUtf8(foreground) : std::string();
+    if (name.empty() || name == "Tarnwick")
+        return "Tarnwick";
+    return name + " - Tarnwick";
+}
+
 struct Desktop;
 Desktop* TheDesktop = nullptr;
 
@@ -61,7 +70,7 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents {
             window.Present(SurfacePixels(screen), SurfaceWidth(screen), SurfaceHeight(screen));
     }
     void TitleChanged(LPCWSTR text) override {
-        title = text && *text ? NarrowUtf8(text) : "Tarnwick";
+        title = DesktopTitle(text);
         window.SetTitle(title);
     }
     void CursorChanged(BOOL wait) override {

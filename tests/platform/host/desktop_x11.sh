@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop window on a real X server (Xvfb): it opens at twice the device's size, a
 # click at a scaled point reaches the control under it, its title follows the foreground
-# window, and closing it ends the program cleanly.
+# window ("TWK Options - Tarnwick"), and closing it ends the program cleanly.
 source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 start_xvfb
@@ -24,14 +24,25 @@ for i in $(seq 50); do
 done
 expect_eq "$(control Tarnwick '.[] | select(.id == 1001) | .selected')" "0" "tab after the click"
 
-# The desktop window's title follows the foreground window.
+# The desktop window's title follows the foreground window, the program's name after it;
+# the main window (and a box captioned with the name) shows the name alone.
+window_title() {
+    local i
+    for i in $(seq 50); do
+        [ "$(xdotool getwindowname "$wid")" = "$1" ] && break
+        sleep 0.1
+    done
+    expect_eq "$(xdotool getwindowname "$wid")" "$1" "$2"
+}
+ctl command Tarnwick 40010 >/dev/null || fail "open Options"
+ctl idle >/dev/null
+window_title "TWK Options - Tarnwick" "title with Options in front"
+ctl command 'TWK Options' 1040 >/dev/null || fail "Cancel on Options"
+ctl idle >/dev/null
+window_title "Tarnwick" "title with the main window in front"
 ctl command Tarnwick 40017 >/dev/null || fail "open About"
 ctl idle >/dev/null
-for i in $(seq 50); do
-    [ "$(xdotool getwindowname "$wid")" = "About Tarnwick" ] && break
-    sleep 0.1
-done
-expect_eq "$(xdotool getwindowname "$wid")" "About Tarnwick" "title with About in front"
+window_title "About Tarnwick - Tarnwick" "title with About in front"
 
 # Closing the desktop window is the user quitting: with the About box still open, the
 # main window is cancelled, its clean-up ends the About box, and the program exits 0.
