@@ -134,7 +134,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             if (after == HWND_BOTTOM) {
                 RemoveFrom(WindowSystem().topZ, hwnd);
                 WindowSystem().topZ.push_back(hwnd);
-                InvalidateWindowArea(w);
+                InvalidateWithBars(w);
             } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
                 BringToTop(hwnd);
             }

@@ -230,7 +230,10 @@ void AddDirty(const RECT& screen);
 bool HasDirty();
 void PaintRound();
 void InvalidateWindowArea(const WindowPtr& w); // its whole visible screen area
-void DrawDecorations();                        // top bar (and the busy sign)
+// A top-level window's area and its command bars' areas, which lie outside it (at the foot of
+// the screen) and are painted right after it: they change places in the window order together.
+void InvalidateWithBars(const WindowPtr& w);
+void DrawDecorations(); // top bar (and the busy sign)
 void MarkTopBarDirty();
 void TitleChangedFor(HWND hwnd);
 void PresentScreen();

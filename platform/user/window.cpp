@@ -95,6 +95,13 @@ static void PlaceTop(HWND hwnd) {
     z.insert(z.begin() + pos, hwnd);
 }
 
+void InvalidateWithBars(const WindowPtr& w) {
+    InvalidateWindowArea(w);
+    for (const WindowPtr& b : WindowSystem().windows)
+        if (b->attached && b->owner == w->hwnd && !b->destroying)
+            InvalidateWindowArea(b);
+}
+
 void BringToTop(HWND hwnd) {
     auto w = Get(hwnd);
     if (!w || !IsTopLevel(w))
@@ -111,10 +118,10 @@ void BringToTop(HWND hwnd) {
     for (auto it = owned.rbegin(); it != owned.rend(); ++it)
         PlaceTop(*it);
     if (before != WindowSystem().topZ)
-        InvalidateWindowArea(w);
+        InvalidateWithBars(w);
     for (HWND h : owned)
         if (auto o = Get(h))
-            InvalidateWindowArea(o);
+            InvalidateWithBars(o);
 }
 
 } // namespace tw::user
@@ -490,12 +497,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         w->style |= WS_VISIBLE;
         SendMessageW(hwnd, WM_SHOWWINDOW, TRUE, 0);
         if (auto w2 = Get(hwnd)) {
-            InvalidateWindowArea(w2);
-            // Its children may lie outside its own area (nothing is, but a bar is).
+            // Its command bars lie outside its own area.
             if (IsTopLevel(w2))
-                for (const WindowPtr& b : WindowSystem().windows)
-                    if (b->attached && b->owner == hwnd)
-                        InvalidateWindowArea(b);
+                InvalidateWithBars(w2);
+            else
+                InvalidateWindowArea(w2);
         }
     } else if (!show && wasVisible) {
         RECT area = VisibleScreenRect(w);
