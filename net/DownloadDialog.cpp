@@ -44,6 +44,7 @@ void OnFetchTimer(HWND dialog) {
     if (!fetched) {
         SetCursor(nullptr);
         RevealMainDialog(dialog);
+        ReportDownloadFailure();
         MessageBoxW(MainDialog, DownloadError, u"Tarnwick", MB_OK | MB_ICONERROR);
         EndDialog(dialog, 1);
         return;

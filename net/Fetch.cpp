@@ -12,6 +12,7 @@
 #include "res/resource.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 HINTERNET SessionHandle = nullptr;
@@ -24,6 +25,10 @@ namespace {
 constexpr int ReceiveBufferSize = 1024;
 constexpr int ServerNameSize = 256;
 constexpr WCHAR TempSuffix[] = u".part";
+
+// The address of the last fetch, for the error output: the message box shows the
+// handheld's text, which names no server.
+char TriedUrl[ServerNameSize * 3 + 160] = "";
 
 // Messages of the internet client's codes 12001 to 12036; the four codes that have none
 // are null.
@@ -177,6 +182,18 @@ void ReadDataServer(WCHAR* host, INTERNET_PORT* port) {
     WcsCopy(host, ServerNameSize, start);
 }
 
+void NoteTriedUrl(LPCWSTR host, INTERNET_PORT port, LPCWSTR serverPath) {
+    char name[ServerNameSize * 3];
+    char path[128];
+    NarrowUtf8(name, sizeof(name), host);
+    NarrowUtf8(path, sizeof(path), serverPath);
+    if (port == INTERNET_DEFAULT_HTTP_PORT) {
+        snprintf(TriedUrl, sizeof(TriedUrl), "http://%s%s", name, path);
+    } else {
+        snprintf(TriedUrl, sizeof(TriedUrl), "http://%s:%u%s", name, (unsigned)port, path);
+    }
+}
+
 // A failure of one step: the code is taken by the caller at once after the step failed.
 int FetchFailed(LPCWSTR prefix, DWORD code) {
     CloseInternetHandles();
@@ -248,6 +265,7 @@ int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, int connectingPict
     WCHAR host[ServerNameSize];
     INTERNET_PORT port;
     ReadDataServer(host, &port);
+    NoteTriedUrl(host, port, serverPath);
     ConnectHandle =
         InternetConnectW(SessionHandle, host, port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     if (!ConnectHandle) {
@@ -335,6 +353,20 @@ int FetchStandings(HWND dialog) {
 int FetchRosters(HWND dialog) {
     return Fetch(dialog, u"/sports/hockey/2004/Roster.dat", RosterPath, IDC_ROSTERS_PICTURE,
                  IDC_ROSTERS_PICTURE, CheckRosterFile);
+}
+
+// One line on the error output for a failed download: the address tried and the text
+// of the message box, its two lines on one.
+void ReportDownloadFailure() {
+    char text[256 * 3];
+    NarrowUtf8(text, sizeof(text), DownloadError);
+    char* second = strchr(text, '\n');
+    if (second) {
+        *second++ = 0;
+        fprintf(stderr, "tarnwick: download of %s failed: %s (%s)\n", TriedUrl, text, second);
+    } else {
+        fprintf(stderr, "tarnwick: download of %s failed: %s\n", TriedUrl, text);
+    }
 }
 
 void CloseInternetHandles() {

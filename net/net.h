@@ -13,6 +13,7 @@ extern int PendingRosterTeam;
 
 int FetchStandings(HWND dialog);
 int FetchRosters(HWND dialog);
+void ReportDownloadFailure();
 void CloseInternetHandles();
 LPWSTR InternetErrorText(DWORD code, LPWSTR text, size_t cap);
 INT_PTR DownloadDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -325,7 +325,8 @@ std::string Reply(const std::string& head, const std::string& body) {
 
 // Every failure, and every way a server can answer with something that is not the file:
 // one message box over the main window with the failure's text, every list as it was and
-// the stored files byte for byte. A gzip-encoded file is the file, stored decoded.
+// the stored files byte for byte; one line on the error output names the address tried,
+// with the box's text. A gzip-encoded file is the file, stored decoded.
 TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
     setenv("TARNWICK_LOW_SPEED_TIME_S", "1", 1);
     setenv("TARNWICK_TRANSFER_TIMEOUT_MS", "2500", 1);
@@ -389,8 +390,17 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ServeFrom(c.port);
+        testing::internal::CaptureStderr();
         Command(main, c.command);
-        ASSERT_TRUE(desk->Idle());
+        bool idle = desk->Idle();
+        std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(idle);
+        std::string line = c.text;
+        line.replace(line.find('\n'), 1, " (");
+        EXPECT_EQ(said, "tarnwick: download of http://127.0.0.1:" + std::to_string(c.port) +
+                            (c.command == 40024 ? "/sports/hockey/2004/Standings.dat"
+                                                : "/sports/hockey/2004/Roster.dat") +
+                            " failed: " + line + ")\n");
         if (&c == &cases[0])
             desk->AskOk({{"op", "screenshot"},
                          {"path", (fs::path(TW_BINARY_DIR) / "download-failure.png").string()}});
