@@ -2,6 +2,7 @@
 #include "platform/shell/shell.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -32,8 +33,10 @@ std::string ProgramFilesDirectory() {
     return prefix + "/share/tarnwick";
 }
 
-// Starts args[0] (looked up on PATH) with args. When failure is not empty, a program that
-// cannot be started or that ends with an error is reported on stderr with that text.
+// Starts args[0] (looked up on PATH) with args. When failure is not empty, the program's
+// own output is dropped (a viewer's warnings are no business of ours), and a program that
+// cannot be started or that ends with an error is reported on stderr with that text, in
+// one line.
 bool Spawn(const std::vector<std::string>& args, const std::string& failure = std::string()) {
     if (args.empty() || args[0].empty())
         return false;
@@ -41,8 +44,16 @@ bool Spawn(const std::vector<std::string>& args, const std::string& failure = st
     for (auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!failure.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         if (!failure.empty())
             std::fprintf(stderr, "tarnwick: cannot start %s; %s\n", args[0].c_str(),
                          failure.c_str());

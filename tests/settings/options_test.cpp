@@ -23,12 +23,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using nlohmann::json;
@@ -573,6 +575,52 @@ TEST_F(Options, HelpWithoutAViewerSaysNothing) {
     EXPECT_FALSE(desktop->Finished());
     EXPECT_EQ(said, "tarnwick: cannot start " + dir + "/no-such-viewer; the help is the file " +
                         TW_BINARY_DIR "/share/tarnwick/tarnwick.html\n");
+}
+
+// A viewer that talks on both outputs: what it says is not passed on; when it then fails,
+// one line of ours names it and the help file.
+TEST_F(Options, AHelpViewerThatFailsAddsOneLineNotItsOwnOutput) {
+    WriteRegistry();
+    StartProgram();
+    std::string viewer = dir + "/noisy-viewer", done = dir + "/viewer-done";
+    std::string output = dir + "/stderr";
+    struct Case {
+        int status;
+        std::string said;
+    } cases[] = {
+        {0, ""},
+        {3, "tarnwick: " + viewer +
+                " failed (status 3); the help is the file " TW_BINARY_DIR
+                "/share/tarnwick/tarnwick.html\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        std::remove(done.c_str());
+        std::ofstream(viewer) << "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo noise $i; echo "
+                                 "warning $i >&2; done\ntouch '"
+                              << done << "'\nexit " << c.status << "\n";
+        chmod(viewer.c_str(), 0755);
+        setenv("TARNWICK_HELP_VIEWER", viewer.c_str(), 1);
+        // The error output goes to a file of ours while the viewer runs.
+        fflush(stderr);
+        int saved = dup(2);
+        int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(file, 0);
+        dup2(file, 2);
+        close(file);
+        Command("Tarnwick", IDM_HELP_TARNWICK);
+        // Whatever the viewer said is written by the time it is done; our line comes once
+        // its end has been collected.
+        for (int i = 0; i < 400 && !std::ifstream(done); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        for (int i = 0; i < 400 && c.status != 0 && ReadFile(output).empty(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        EXPECT_TRUE(std::ifstream(done).good());
+        EXPECT_EQ(ReadFile(output), c.said);
+    }
 }
 
 // ---- Options from the keyboard ---------------------------------------------------------------
