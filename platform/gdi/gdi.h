@@ -150,6 +150,13 @@ BOOL RestoreDC(HDC dc, int saved);
 #define GR_GDIOBJECTS 0
 DWORD GetGuiResources(HANDLE process, DWORD flags);
 
+// ---- Texts drawn (the layer's own) ----------------------------------------------------
+// What a screen reader reads of pictures and painted labels. A context with a sink appends
+// to it every text drawn on it (DrawTextW, not measured with DT_CALCRECT) and the texts of
+// bitmaps copied onto it, each after a blank; a bitmap keeps the texts drawn into it.
+void SetTextSinkTW(HDC dc, std::u16string* sink);
+std::u16string BitmapTextTW(HBITMAP bitmap);
+
 // ---- Surfaces (the layer's own) ------------------------------------------------------
 // A 32-bit XRGB pixel buffer. The screen is one; memory bitmaps are others.
 struct Surface;

@@ -76,6 +76,7 @@ struct Object {
     int penStyle = PS_SOLID, penWidth = 1;
     // bitmap
     Surface* surface = nullptr;
+    std::u16string text; // the texts drawn into it, for a screen reader
 };
 
 struct State {
@@ -96,6 +97,7 @@ struct DC {
     Surface* surface =
         nullptr; // the surface of a surface context; a memory one draws on its bitmap
     bool memory = false;
+    std::u16string* textSink = nullptr; // SetTextSinkTW
     State st;
     std::vector<State> saved;
 };
@@ -117,6 +119,8 @@ inline COLORREF FromPixel(uint32_t p) {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 void EnsureTtf();
+// A text drawn on the context goes to its sink, or into its bitmap's texts.
+void RecordText(DC* dc, std::u16string_view text);
 // The 1 x 1 bitmap that a new memory context holds.
 constexpr int STOCK_BITMAP_TW = 19;
 

@@ -344,6 +344,17 @@ BOOL DeleteObject(HGDIOBJ obj) {
     return TRUE;
 }
 
+void tw::gdi::RecordText(DC* dc, std::u16string_view text) {
+    std::u16string* out = dc->textSink;
+    if (!out && dc->memory && dc->st.bitmap && dc->st.bitmap->kind == Kind::Bitmap)
+        out = &dc->st.bitmap->text;
+    if (!out || text.empty())
+        return;
+    if (!out->empty())
+        out->push_back(u' ');
+    out->append(text);
+}
+
 HDC CreateCompatibleDC(HDC) {
     return reinterpret_cast<HDC>(NewDC(nullptr, true));
 }
@@ -358,6 +369,16 @@ BOOL DeleteDC(HDC hdc) {
     LiveDCs().erase(dc);
     delete dc;
     return TRUE;
+}
+
+void SetTextSinkTW(HDC hdc, std::u16string* sink) {
+    if (DC* dc = ToDC(hdc))
+        dc->textSink = sink;
+}
+
+std::u16string BitmapTextTW(HBITMAP bitmap) {
+    Object* o = ToObject(bitmap);
+    return o && o->kind == Kind::Bitmap ? o->text : std::u16string();
 }
 
 DWORD GetGuiResources(HANDLE, DWORD flags) {
@@ -385,6 +406,8 @@ BOOL BitBlt(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int sx, int sy, DW
     Surface* ss = TargetOf(src);
     if (!ds || !ss)
         return FALSE;
+    if (src->memory && src->st.bitmap)
+        RecordText(dst, src->st.bitmap->text);
     POINT d = ToDevice(dst, x, y);
     POINT s = ToDevice(src, sx, sy);
     RECT clip = DeviceClip(dst);

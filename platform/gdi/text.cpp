@@ -241,6 +241,7 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         rect->bottom = rect->top + total;
         return total;
     }
+    RecordText(dc, std::u16string_view(text, size_t(n)));
 
     int y = rect->top;
     if (format & DT_VCENTER)

@@ -11,7 +11,7 @@
 #include "platform/host/host.h"
 #include "platform/host/idle_scheduler.h"
 
-#include "platform/user/commctrl.h"
+#include "platform/user/readers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +21,7 @@
 #include <vector>
 
 using nlohmann::json;
+using namespace tw::user;
 
 namespace {
 
@@ -81,9 +82,7 @@ HWND WindowField(const json& req) {
         std::u16string title = WidenUtf8(v.get<std::string>().c_str());
         // The topmost top-level window with that title, of this desktop.
         for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
-            WCHAR buf[512];
-            GetWindowTextW(h, buf, 512);
-            if (title == buf)
+            if (WindowText(h) == title)
                 return h;
         }
         throw BadRequest{"no window titled '" + v.get<std::string>() + "'"};
@@ -99,41 +98,15 @@ json Rect(HWND h) {
     return json::array({r.left, r.top, r.right - r.left, r.bottom - r.top});
 }
 
-std::u16string Text(HWND h) {
-    int n = GetWindowTextLengthW(h);
-    std::vector<WCHAR> buf(size_t(std::max(n, 0)) + 1);
-    GetWindowTextW(h, buf.data(), int(buf.size()));
-    return buf.data();
+std::string Utf8(const std::u16string& s) {
+    return NarrowUtf8(s.c_str());
 }
 
-std::string Kind(HWND h) {
-    WCHAR name[128];
-    GetClassNameW(h, name, 128);
-    std::u16string n = name;
-    for (auto& c : n)
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-    if (n == u"STATIC")
-        return "static";
-    if (n == u"BUTTON")
-        return "button";
-    if (n == u"SYSLISTVIEW32")
-        return "listview";
-    if (n == u"SYSTABCONTROL32")
-        return "tab";
-    if (n == u"COMBOBOX")
-        return "combobox";
-    if (n == u"SYSMONTHCAL32")
-        return "monthcal";
-    std::string s = NarrowUtf8(name);
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-int ControlId(HWND h) {
-    int id = GetDlgCtrlID(h);
-    return id == 0xFFFF ? -1 : id;
+json Utf8List(const std::vector<std::u16string>& list) {
+    json out = json::array();
+    for (const auto& s : list)
+        out.push_back(Utf8(s));
+    return out;
 }
 
 HWND ControlField(HWND window, const json& req) {
@@ -144,87 +117,51 @@ HWND ControlField(HWND window, const json& req) {
     return c;
 }
 
-std::u16string ItemText(HWND lv, int row, int col) {
-    WCHAR buf[256] = {};
-    LVITEMW it{};
-    it.iSubItem = col;
-    it.pszText = buf;
-    it.cchTextMax = 256;
-    SendMessageW(lv, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&it));
-    buf[255] = 0;
-    return buf;
-}
-
 json DescribeControl(HWND c) {
     json j{{"id", ControlId(c)},
-           {"class", Kind(c)},
-           {"text", NarrowUtf8(Text(c))},
+           {"class", KindName(c)},
+           {"text", Utf8(WindowText(c))},
            {"visible", (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) != 0},
            {"focus", GetFocus() == c},
            {"rect", Rect(c)}};
-    std::string kind = j["class"];
-    if (kind == "listview") {
-        int cols = int(SendMessageW(c, LVM_GETCOLUMNCOUNT_TW, 0, 0));
-        json captions = json::array();
-        for (int i = 0; i < cols; ++i) {
-            WCHAR buf[256] = {};
-            LVCOLUMNW col{};
-            col.mask = LVCF_TEXT;
-            col.pszText = buf;
-            col.cchTextMax = 256;
-            SendMessageW(c, LVM_GETCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&col));
-            buf[255] = 0;
-            captions.push_back(NarrowUtf8(buf));
+    switch (KindOf(c)) {
+        case ControlKind::ListView: {
+            j["columns"] = Utf8List(ColumnCaptions(c));
+            j["rows"] = SendMessageW(c, LVM_GETITEMCOUNT, 0, 0);
+            j["top"] = SendMessageW(c, LVM_GETTOPINDEX, 0, 0);
+            POINT origin{};
+            SendMessageW(c, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+            j["left"] = origin.x;
+            break;
         }
-        j["columns"] = captions;
-        j["rows"] = SendMessageW(c, LVM_GETITEMCOUNT, 0, 0);
-        j["top"] = SendMessageW(c, LVM_GETTOPINDEX, 0, 0);
-        POINT origin{};
-        SendMessageW(c, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
-        j["left"] = origin.x;
-    } else if (kind == "combobox") {
-        int n = int(SendMessageW(c, CB_GETCOUNT, 0, 0));
-        json items = json::array();
-        for (int i = 0; i < n; ++i) {
-            int len = int(SendMessageW(c, CB_GETLBTEXTLEN, WPARAM(i), 0));
-            std::vector<WCHAR> buf(size_t(std::max(len, 0)) + 1);
-            SendMessageW(c, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf.data()));
-            buf.back() = 0;
-            items.push_back(NarrowUtf8(buf.data()));
+        case ControlKind::ComboBox:
+            j["items"] = Utf8List(ComboItems(c));
+            j["selected"] = SendMessageW(c, CB_GETCURSEL, 0, 0);
+            break;
+        case ControlKind::Tab:
+            j["items"] = Utf8List(TabCaptions(c));
+            j["selected"] = SendMessageW(c, TCM_GETCURSEL, 0, 0);
+            break;
+        case ControlKind::MonthCal: {
+            SYSTEMTIME st{};
+            if (CalendarSelection(c, &st)) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%02u/%02u/%04u", st.wMonth, st.wDay, st.wYear);
+                j["selected"] = buf;
+            } else {
+                j["selected"] = nullptr;
+            }
+            break;
         }
-        j["items"] = items;
-        j["selected"] = SendMessageW(c, CB_GETCURSEL, 0, 0);
-    } else if (kind == "tab") {
-        int n = int(SendMessageW(c, TCM_GETITEMCOUNT, 0, 0));
-        json items = json::array();
-        for (int i = 0; i < n; ++i) {
-            WCHAR buf[256] = {};
-            TCITEMW it{};
-            it.mask = TCIF_TEXT;
-            it.pszText = buf;
-            it.cchTextMax = 256;
-            SendMessageW(c, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&it));
-            buf[255] = 0;
-            items.push_back(NarrowUtf8(buf));
+        case ControlKind::Static: {
+            int id = BitmapId(c);
+            if (id)
+                j["bitmap"] = id;
+            else
+                j["bitmap"] = nullptr;
+            break;
         }
-        j["items"] = items;
-        j["selected"] = SendMessageW(c, TCM_GETCURSEL, 0, 0);
-    } else if (kind == "monthcal") {
-        SYSTEMTIME st{};
-        if (SendMessageW(c, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&st))) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%02u/%02u/%04u", st.wMonth, st.wDay, st.wYear);
-            j["selected"] = buf;
-        } else {
-            j["selected"] = nullptr;
-        }
-    } else if (kind == "static") {
-        bool bitmap = (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP;
-        LRESULT id = bitmap ? SendMessageW(c, STM_GETIMAGEID_TW, 0, 0) : 0;
-        if (id)
-            j["bitmap"] = id;
-        else
-            j["bitmap"] = nullptr;
+        default: break;
     }
     return j;
 }
@@ -292,64 +229,11 @@ void Tap(int x, int y) {
     StylusUp(x, y);
 }
 
-void TapRectCentre(HWND control, RECT r) {
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ClientToScreen(control, &p);
-    Tap(p.x, p.y);
-}
-
-void CheckIndex(long long index, long long count, const std::string& what) {
-    if (index < 0 || index >= count)
-        throw BadRequest{"index " + std::to_string(index) + " is outside the " +
-                         std::to_string(count) + " " + what};
-}
-
 void Choose(HWND window, const json& req) {
     HWND c = ControlField(window, req);
-    long long index = IntField(req, "index");
-    std::string kind = Kind(c);
-    if (kind == "tab") {
-        CheckIndex(index, SendMessageW(c, TCM_GETITEMCOUNT, 0, 0), "tabs");
-        RECT r{};
-        if (!SendMessageW(c, TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r)))
-            throw BadRequest{"the tab control gave no place for tab " + std::to_string(index)};
-        TapRectCentre(c, r);
-    } else if (kind == "listview") {
-        CheckIndex(index, SendMessageW(c, LVM_GETITEMCOUNT, 0, 0), "rows");
-        SendMessageW(c, LVM_ENSUREVISIBLE, WPARAM(index), FALSE);
-        RECT r{};
-        r.left = LVIR_BOUNDS;
-        if (!SendMessageW(c, LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r)))
-            throw BadRequest{"the list view gave no place for row " + std::to_string(index)};
-        RECT client{};
-        GetClientRect(c, &client);
-        // A point of the row that lies inside the list: near its left end.
-        r.left = std::max(r.left, client.left);
-        r.right = std::min(r.right, client.right);
-        r.right = std::min<LONG>(r.right, r.left + 20);
-        TapRectCentre(c, r);
-    } else if (kind == "combobox") {
-        CheckIndex(index, SendMessageW(c, CB_GETCOUNT, 0, 0), "items");
-        RECT wr{};
-        GetWindowRect(c, &wr);
-        // The closed box is as high as its first line; tap there to open the list.
-        int y = wr.top + std::min<LONG>(8, (wr.bottom - wr.top) / 2);
-        Tap((wr.left + wr.right) / 2, y);
-        // Once the list is open, tap the item in it.
-        RunOnUiThread([c, index] {
-            RECT r{};
-            if (IsWindow(c) &&
-                SendMessageW(c, CB_GETITEMRECT_TW, WPARAM(index), reinterpret_cast<LPARAM>(&r)))
-                Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        });
-    } else if (kind == "monthcal") {
-        RECT r{};
-        if (!SendMessageW(c, MCM_GETDAYRECT_TW, WPARAM(index), reinterpret_cast<LPARAM>(&r)))
-            throw BadRequest{"the month shown has no day " + std::to_string(index)};
-        TapRectCentre(c, r);
-    } else {
-        throw BadRequest{"nothing to choose in a " + kind};
-    }
+    std::string why = ChooseByTap(c, IntField(req, "index"));
+    if (!why.empty())
+        throw BadRequest{why};
 }
 
 // ---- Requests: the table of name -> handler ------------------------------------------
@@ -370,7 +254,7 @@ json ServeWindows(const json&, Deferral&) {
     json list = json::array();
     for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
         list.push_back(json{{"hwnd", reinterpret_cast<uintptr_t>(h)},
-                            {"title", NarrowUtf8(Text(h))},
+                            {"title", Utf8(WindowText(h))},
                             {"visible", (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0},
                             {"foreground", GetForegroundWindow() == h},
                             {"rect", Rect(h)}});
@@ -380,7 +264,7 @@ json ServeWindows(const json&, Deferral&) {
 json ServeFind(const json& req, Deferral&) {
     std::u16string title = WidenUtf8(StringField(req, "title").c_str());
     for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
-        if (Text(h) == title)
+        if (WindowText(h) == title)
             return json{{"hwnd", reinterpret_cast<uintptr_t>(h)}};
     return json{{"hwnd", nullptr}};
 }
@@ -403,7 +287,7 @@ json ServeControls(const json& req, Deferral&) {
 json ServeCells(const json& req, Deferral&) {
     HWND w = WindowField(req);
     HWND c = ControlField(w, req);
-    if (Kind(c) != "listview")
+    if (KindOf(c) != ControlKind::ListView)
         throw BadRequest{"control " + std::to_string(ControlId(c)) + " is no list view"};
     int rows = int(SendMessageW(c, LVM_GETITEMCOUNT, 0, 0));
     int cols = int(SendMessageW(c, LVM_GETCOLUMNCOUNT_TW, 0, 0));
@@ -411,7 +295,7 @@ json ServeCells(const json& req, Deferral&) {
     for (int r = 0; r < rows; ++r) {
         json row = json::array();
         for (int k = 0; k < cols; ++k)
-            row.push_back(NarrowUtf8(ItemText(c, r, k)));
+            row.push_back(Utf8(CellText(c, r, k)));
         list.push_back(row);
     }
     return json{{"rows", list}};

@@ -179,6 +179,20 @@ LRESULT CommandBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             TrackMenus(hwnd, i, true);
             return 1;
         }
+        case TB_BUTTONCOUNT: return it == Bars().end() ? 0 : LRESULT(it->second.buttons.size());
+        case CMDBAR_GETBUTTON_TW: {
+            auto* out = reinterpret_cast<CMDBARBUTTON_TW*>(lp);
+            if (it == Bars().end() || !out || wp >= it->second.buttons.size())
+                return FALSE;
+            const BarButton& b = it->second.buttons[wp];
+            *out = CMDBARBUTTON_TW{};
+            WcsCopy(out->caption, 64, b.caption.c_str());
+            out->rect = b.rect;
+            out->menu = MenuOf(it->second, int(wp));
+            out->command = b.command;
+            out->pressed = int(wp) == it->second.pressed;
+            return TRUE;
+        }
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;

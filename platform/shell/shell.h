@@ -58,6 +58,19 @@ struct MENUBARRESOURCE {
     int count;
 };
 
+// A command bar's buttons, for a screen reader: TB_BUTTONCOUNT gives their number,
+// CMDBAR_GETBUTTON_TW button wParam (from 0) into lParam (CMDBARBUTTON_TW*), FALSE when
+// there is none.
+#define TB_BUTTONCOUNT (WM_USER + 24)
+#define CMDBAR_GETBUTTON_TW (WM_USER + 0x7F30)
+struct CMDBARBUTTON_TW {
+    WCHAR caption[64];
+    RECT rect;    // client coordinates of the bar
+    HMENU menu;   // the menu it opens; null for a plain button
+    WORD command; // what a plain button sends
+    BOOL pressed; // shown pressed (its menu is open)
+};
+
 // Starting a program: "PegHelp.exe" is the help viewer (TARNWICK_HELP_VIEWER, else
 // xdg-open); other names are looked up on PATH.
 struct SECURITY_ATTRIBUTES;

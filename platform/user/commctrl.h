@@ -53,6 +53,9 @@ typedef NMHDR* LPNMHDR;
 // (lParam: RECT*), scrolling the list so that the item is in view; FALSE when the list is
 // not open or there is no such item. Automation taps there to pick an item.
 #define CB_GETITEMRECT_TW (WM_USER + 0x7F10)
+// The layer's own: the item lit in the opened drop-down list (the one Enter would pick), -1
+// when the list is closed.
+#define CB_GETHOTITEM_TW (WM_USER + 0x7F11)
 #define CBN_SELCHANGE 1
 #define CBN_DROPDOWN 7
 #define CBN_CLOSEUP 8
@@ -97,6 +100,9 @@ typedef NMHDR* LPNMHDR;
 #define LVM_SETITEMTEXTW (LVM_FIRST + 116)
 // The layer's own: the number of columns (the header's item count in the system).
 #define LVM_GETCOLUMNCOUNT_TW (LVM_FIRST + 200)
+// The layer's own: the client rectangle of column wParam's header (lParam: RECT*), where a
+// tap sorts; FALSE when the list shows no header or has no such column.
+#define LVM_GETHEADERRECT_TW (LVM_FIRST + 201)
 
 #define LVCF_FMT 0x0001
 #define LVCF_WIDTH 0x0002

@@ -13,6 +13,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_SETTEXT: {
             w->text = Str(reinterpret_cast<LPCWSTR>(lp));
+            ReportAccess(AccessChange::Name, hwnd);
             TitleChangedFor(hwnd);
             InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;

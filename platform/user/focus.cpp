@@ -13,6 +13,7 @@ HWND SetFocus(HWND hwnd) {
     if (old == hwnd)
         return old;
     WindowSystem().focus = hwnd;
+    ReportAccess(AccessChange::Focus, hwnd);
     // A top-level window keeps the focus it loses to another one, to have it back when it
     // is active again.
     if (old && TopLevelOf(old) != TopLevelOf(hwnd))
@@ -86,6 +87,7 @@ void ActivateWindow(HWND hwnd, int how) {
     if (old == hwnd)
         return;
     WindowSystem().foreground = hwnd;
+    ReportAccess(AccessChange::Foreground, hwnd);
     NotifyTitle();
     if (old && Get(old))
         SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
@@ -108,6 +110,7 @@ void ActivateNextAfterHiding(HWND hidden) {
         return;
     }
     WindowSystem().foreground = nullptr;
+    ReportAccess(AccessChange::Foreground, nullptr);
     NotifyTitle();
     if (Get(hidden))
         SendMessageW(hidden, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);

@@ -75,11 +75,14 @@ struct Window {
     bool destroying = false;
     HWND lastFocus = nullptr; // top-level: the focus it had when it was last deactivated
     HFONT font = nullptr;
+    std::u16string accessName; // what a screen reader calls it, when not its text
     // Painting
     int paintDepth = 0;          // BeginPaint calls open on this window
     bool paintedByOther = false; // someone else painted it during its own WM_PAINT
     RECT paintClip{};            // client coordinates of the area being painted
     bool inPaintRound = false;
+    std::u16string drawnText;    // the texts its last paint drew (DrawnText)
+    std::u16string paintingText; // those of the paint in progress
     std::unique_ptr<DialogState> dlg;
 };
 
@@ -180,6 +183,9 @@ struct State {
     bool keys[256] = {};          // down, as of the key message taken last
     bool altAlone = false;        // Alt went down and nothing else has since
     std::vector<HWND> modalLoops; // dialogs whose modal loops run, outermost first
+    // Assistive technology: the changes gathered for its hooks since they last heard
+    AccessibilityHooks* access = nullptr;
+    std::vector<AccessEvent> accessPending;
 };
 
 // The window system's state: one for the process, made before main and kept for its whole
@@ -195,6 +201,16 @@ inline const WindowPtr* FindLive(HWND hwnd) {
     const WindowPtr* w = hwnd ? WindowSystem().windows.Find(hwnd) : nullptr;
     return w && !(*w)->destroying ? w : nullptr;
 }
+
+// Assistive technology hears of a change when the loop next has nothing to do; nothing is
+// gathered while no hooks listen.
+void GatherAccessChange(AccessChange change, HWND hwnd);
+inline void ReportAccess(AccessChange change, HWND hwnd) {
+    if (gWindowSystem->access)
+        GatherAccessChange(change, hwnd);
+}
+// A paint of the window ended: the texts it drew become what it shows (DrawnText).
+void PaintedText(const std::shared_ptr<Window>& w);
 
 // The windows of another process (SetRemoteWindowHooks); null when there are none.
 extern RemoteWindowHooks* gRemote;

@@ -197,6 +197,7 @@ static void Highlight(size_t level, int item) {
     if (om.highlighted != item) {
         om.highlighted = item;
         InvalidateRect(om.window, nullptr, TRUE);
+        ReportAccess(AccessChange::Selection, om.window);
     }
 }
 
@@ -422,6 +423,13 @@ LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (gTracking && reinterpret_cast<HWND>(lp) != hwnd)
                 gTracking->done = true;
             return 0;
+        case MN_GETHMENU: return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+        case MN_GETHILITE_TW:
+            if (gTracking)
+                for (auto& om : gTracking->chain)
+                    if (om.window == hwnd)
+                        return om.highlighted;
+            return -1;
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -515,6 +523,40 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text) {
         it.text = Str(text);
     m->items.push_back(it);
     return TRUE;
+}
+
+int GetMenuItemCount(HMENU menu) {
+    Menu* m = MenuOf(menu);
+    return m ? int(m->items.size()) : -1;
+}
+
+static const MenuItemData* ItemAtPosition(HMENU menu, UINT pos, UINT flags) {
+    Menu* m = MenuOf(menu);
+    if (!m || !(flags & MF_BYPOSITION) || pos >= m->items.size())
+        return nullptr;
+    return &m->items[pos];
+}
+
+UINT GetMenuItemID(HMENU menu, int pos) {
+    const MenuItemData* it = pos >= 0 ? ItemAtPosition(menu, UINT(pos), MF_BYPOSITION) : nullptr;
+    return it && !it->popup ? UINT(it->id) : UINT(-1);
+}
+
+int GetMenuStringW(HMENU menu, UINT pos, LPWSTR text, int cap, UINT flags) {
+    const MenuItemData* it = ItemAtPosition(menu, pos, flags);
+    if (!it)
+        return 0;
+    if (!text || cap <= 0)
+        return int(it->text.size());
+    size_t n = std::min(it->text.size(), size_t(cap - 1));
+    std::copy(it->text.begin(), it->text.begin() + ptrdiff_t(n), text);
+    text[n] = 0;
+    return int(n);
+}
+
+UINT GetMenuState(HMENU menu, UINT pos, UINT flags) {
+    const MenuItemData* it = ItemAtPosition(menu, pos, flags);
+    return it ? it->flags & (MF_POPUP | MF_GRAYED | MF_SEPARATOR) : UINT(-1);
 }
 
 HMENU GetSubMenu(HMENU menu, int pos) {

@@ -181,6 +181,12 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     SetViewportOrgEx(dc, cs.left, cs.top, nullptr);
     IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
     ps->hdc = dc;
+    // What a label shows, for a screen reader: its parent may paint it (the standings
+    // title), and its picture carries the texts drawn into it.
+    if (w->paintDepth == 0)
+        w->paintingText.clear();
+    if (w->cls && w->cls->proc == StaticProc)
+        SetTextSinkTW(dc, &w->paintingText);
     bool erase = w->paintDepth == 0;
     w->paintDepth++;
     if (erase)
@@ -191,10 +197,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     auto w = Get(hwnd);
-    if (w && w->paintDepth > 0)
-        w->paintDepth--;
     if (ps && ps->hdc)
         DeleteDC(ps->hdc);
+    if (w && w->paintDepth > 0 && --w->paintDepth == 0)
+        PaintedText(w);
     return TRUE;
 }
 

@@ -110,6 +110,11 @@ bool PumpOne(MSG* msg, const std::function<bool()>& onIdle) {
         msg->time = DWORD(now);
         return true;
     }
+    // Assistive technology hears of the round's changes once it is over.
+    if (s.access && !s.accessPending.empty()) {
+        DeliverAccessChanges();
+        return true;
+    }
     if (onIdle && onIdle())
         return true;
     GetDesktopHooks()->Wait(NextTimerDue());

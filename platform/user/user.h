@@ -21,6 +21,7 @@
 #include "platform/gdi/gdi.h"
 
 #include <functional>
+#include <vector>
 
 // ---- Handles and procedures ----------------------------------------------------------
 typedef struct HWND__* HWND;
@@ -457,6 +458,17 @@ HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
 HMENU CreatePopupMenu();
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text);
 HMENU GetSubMenu(HMENU menu, int pos);
+int GetMenuItemCount(HMENU menu); // -1 for no menu
+#define MF_BYPOSITION 0x0400
+// Items by position only (MF_BYPOSITION): the command id (-1 for a pop-up or none), the
+// text (its length, 0 for none), the flags (MF_POPUP, MF_GRAYED, MF_SEPARATOR; -1 for none).
+UINT GetMenuItemID(HMENU menu, int pos);
+int GetMenuStringW(HMENU menu, UINT pos, LPWSTR text, int cap, UINT flags);
+UINT GetMenuState(HMENU menu, UINT pos, UINT flags);
+// An open menu's window: MN_GETHMENU gives its menu; MN_GETHILITE_TW the position of the
+// item lit in it (-1 for none), the layer's own.
+#define MN_GETHMENU 0x01E1
+#define MN_GETHILITE_TW (WM_USER + 0x7F02)
 BOOL DestroyMenu(HMENU menu);
 #define TPM_LEFTALIGN 0x0000
 #define TPM_BOTTOMALIGN 0x0020
@@ -591,6 +603,48 @@ void AbortModalLoops();
 HWND MainModalWindow();
 // Whether the window is a box that MessageBoxW opened.
 BOOL IsMessageBox(HWND hwnd);
+
+// ---- Assistive technology (the layer's own) -------------------------------------------
+// What a screen reader must hear of. The window system gathers the changes while messages
+// are handled and tells them together once the loop has nothing else to do, so a list
+// rebuilt row by row is one change and the focus passing through three controls is one.
+enum class AccessChange {
+    Created,    // a window was made
+    Destroyed,  // a window is gone (its handle is never given out again)
+    Shown,      // it was shown (WS_VISIBLE set)
+    Hidden,     // it was hidden
+    Name,       // its text, or the text drawn on it, changed
+    Enabled,    // it was enabled or disabled
+    Focus,      // the focus is on it now (null: on nothing)
+    Foreground, // it is the foreground window now (null: none is)
+    Selection,  // what is chosen in it changed: a tab, an item, a row, a day, a menu's item
+    Items,      // its items changed: a list's rows, a drop-down's items, the month shown
+    Expanded,   // a drop-down's list opened or closed
+};
+struct AccessEvent {
+    AccessChange change;
+    HWND hwnd;
+};
+struct AccessibilityHooks {
+    virtual ~AccessibilityHooks() = default;
+    // The changes since the last call, in the order they first happened, each window and
+    // kind once; Focus and Foreground once, as they are now. A window made and destroyed
+    // since the last call is not told at all.
+    virtual void Changed(const std::vector<AccessEvent>& events) = 0;
+};
+void SetAccessibilityHooks(AccessibilityHooks* hooks); // null: nothing is gathered
+// A control tells of a change of its own (what is chosen in it, its items, its list).
+void NotifyAccessChange(AccessChange change, HWND hwnd);
+// Tells the hooks what was gathered. The loop does this when it has nothing else to do;
+// long work that keeps the desktop alive (KeepDesktopAlive) does it too.
+void DeliverAccessChanges();
+// The texts drawn on a static control by its last paint, pictures copied onto it included,
+// blanks run together: what a label shows when its parent paints it ("Final NHL Standings").
+std::u16string DrawnText(HWND hwnd);
+// The name a screen reader gives a window when its own text would not say what it does
+// ("<" is "Previous day"); an empty name gives the window its text again.
+BOOL SetAccessibleNameTW(HWND hwnd, LPCWSTR name);
+std::u16string AccessibleNameTW(HWND hwnd); // empty when none was given
 
 // Windows of another process (the desktop socket): handles with this bit are answered by
 // the hooks. FindWindowW asks them when no window of this process has the title.

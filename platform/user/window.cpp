@@ -216,6 +216,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     SendMessageW(h, WM_SIZE, SIZE_RESTORED,
                  MAKELPARAM(w2->rect.right - w2->rect.left, w2->rect.bottom - w2->rect.top));
+    ReportAccess(AccessChange::Created, h);
     if (style & WS_VISIBLE)
         ShowWindow(h, (exStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     return h;
@@ -248,6 +249,7 @@ BOOL DestroyWindow(HWND hwnd) {
         DestroyWindow(c);
     SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
     w->destroying = true;
+    ReportAccess(AccessChange::Destroyed, hwnd);
     if (w->parent)
         if (auto p = Get(w->parent)) {
             for (size_t k = p->children.size(); k-- > 0;) {
@@ -262,10 +264,13 @@ BOOL DestroyWindow(HWND hwnd) {
     RemoveTimersOf(hwnd);
     if (WindowSystem().foreground == hwnd) {
         WindowSystem().foreground = nullptr;
+        ReportAccess(AccessChange::Foreground, nullptr);
         MarkTopBarDirty();
     }
-    if (WindowSystem().focus == hwnd)
+    if (WindowSystem().focus == hwnd) {
         WindowSystem().focus = nullptr;
+        ReportAccess(AccessChange::Focus, nullptr);
+    }
     if (WindowSystem().capture == hwnd)
         WindowSystem().capture = nullptr;
     if (WindowSystem().stylusTarget == hwnd)
@@ -297,6 +302,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     else
         w->style |= WS_DISABLED;
     if (wasDisabled != !enable) {
+        ReportAccess(AccessChange::Enabled, hwnd);
         SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
         InvalidateRect(hwnd, nullptr, TRUE);
     }
@@ -495,6 +501,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         (cmd == SW_SHOW || cmd == SW_SHOWNORMAL || cmd == SW_RESTORE || cmd == SW_SHOWMINIMIZED);
     if (show && !wasVisible) {
         w->style |= WS_VISIBLE;
+        ReportAccess(AccessChange::Shown, hwnd);
         SendMessageW(hwnd, WM_SHOWWINDOW, TRUE, 0);
         if (auto w2 = Get(hwnd)) {
             // Its command bars lie outside its own area.
@@ -512,6 +519,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
                 if (b->attached && b->owner == hwnd && EffectivelyVisible(b))
                     barAreas.push_back(VisibleScreenRect(b));
         w->style &= ~WS_VISIBLE;
+        ReportAccess(AccessChange::Hidden, hwnd);
         if (wasEffective)
             AddDirty(area);
         for (auto& r : barAreas)

@@ -76,6 +76,7 @@ struct ComboBox {
             current++;
         Invalidate();
         RefreshList();
+        NotifyAccessChange(AccessChange::Items, hwnd);
         return index;
     }
 
@@ -174,6 +175,7 @@ struct ComboBox {
         ShowWindow(list, SW_SHOWNA);
         SetCapture(list);
         Invalidate();
+        NotifyAccessChange(AccessChange::Expanded, hwnd);
     }
 
     // Closes the list; a pick (item >= 0) becomes the selection and is told to the parent.
@@ -188,9 +190,11 @@ struct ComboBox {
             ReleaseCapture();
         DestroyWindow(l);
         Invalidate();
+        NotifyAccessChange(AccessChange::Expanded, hwnd);
         HWND self = hwnd;
         if (pick >= 0 && pick < Count()) {
             current = pick;
+            NotifyAccessChange(AccessChange::Selection, hwnd);
             UpdateWindow(hwnd);
             CommandParent(hwnd, CBN_SELCHANGE);
         }
@@ -266,6 +270,7 @@ struct ComboBox {
             return;
         hot = i;
         InvalidateRect(list, nullptr, FALSE);
+        NotifyAccessChange(AccessChange::Selection, hwnd); // the item a pick would take
     }
 
     void ListDown(int x, int y) {
@@ -351,6 +356,7 @@ struct ComboBox {
             return;
         current = i;
         Invalidate();
+        NotifyAccessChange(AccessChange::Selection, hwnd);
         CommandParent(hwnd, CBN_SELCHANGE);
     }
 
@@ -602,6 +608,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             else if (cb->current > index)
                 cb->current--;
             cb->Invalidate();
+            NotifyAccessChange(AccessChange::Items, hwnd);
             cb->RefreshList();
             return cb->Count();
         }
@@ -610,6 +617,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case CB_SETCURSEL: {
             int index = int(INT_PTR(wp));
             cb->Invalidate();
+            NotifyAccessChange(AccessChange::Selection, hwnd);
             if (index < 0 || index >= cb->Count()) {
                 cb->current = -1;
                 return CB_ERR;
@@ -651,6 +659,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             cb->items.clear();
             cb->current = -1;
             cb->Invalidate();
+            NotifyAccessChange(AccessChange::Items, hwnd);
             return CB_OKAY;
         case CB_SHOWDROPDOWN:
             if (wp)
@@ -659,6 +668,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 cb->Close(-1);
             return TRUE;
         case CB_GETDROPPEDSTATE: return cb->list ? TRUE : FALSE;
+        case CB_GETHOTITEM_TW: return cb->list ? cb->hot : -1;
         case CB_GETITEMRECT_TW: return cb->ItemScreenRect(int(wp), reinterpret_cast<RECT*>(lp));
         default: return DefWindowProcW(hwnd, msg, wp, lp);
     }

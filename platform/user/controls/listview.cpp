@@ -374,6 +374,7 @@ struct ListView {
             rows[size_t(item)].state |= bits;
         selected = item;
         Invalidate();
+        NotifyAccessChange(AccessChange::Selection, hwnd);
         HWND self = hwnd;
         if (old >= 0)
             NotifyItem(LVN_ITEMCHANGED, old, 0, 0, bits, POINT{0, 0});
@@ -417,6 +418,7 @@ struct ListView {
         if ((item->mask & LVIF_STATE) && (item->stateMask & item->state & LVIS_SELECTED))
             Select(pos);
         Invalidate();
+        NotifyAccessChange(AccessChange::Items, hwnd);
         return pos;
     }
 
@@ -426,6 +428,7 @@ struct ListView {
         store.Set(rows[size_t(item)], subItem, CellStore::ViewOf(text));
         store.Reclaim(rows);
         Invalidate();
+        NotifyAccessChange(AccessChange::Items, hwnd);
         return TRUE;
     }
 
@@ -498,6 +501,7 @@ struct ListView {
             selected--;
         ClampScroll();
         Invalidate();
+        NotifyAccessChange(AccessChange::Items, hwnd);
         return TRUE;
     }
 
@@ -508,6 +512,7 @@ struct ListView {
         top = 0;
         ClampScroll();
         Invalidate();
+        NotifyAccessChange(AccessChange::Items, hwnd);
     }
 
     BOOL ItemRect(int item, RECT* r) const {
@@ -965,6 +970,16 @@ struct ListView {
             return index >= 0 && index < int(lv->cols.size()) ? lv->cols[size_t(index)].cx : 0;
         }
         case LVM_GETHEADER: return 0; // the header is drawn by the list itself
+        case LVM_GETHEADERRECT_TW: {
+            auto* r = reinterpret_cast<RECT*>(lp);
+            if (!r || !lv->HasHeader() || wp >= lv->cols.size())
+                return FALSE;
+            int x = -lv->left;
+            for (size_t k = 0; k < wp; k++)
+                x += lv->cols[k].cx;
+            *r = RECT{x, 0, x + lv->cols[wp].cx, lv->HeaderHeight()};
+            return TRUE;
+        }
         case LVM_INSERTCOLUMNW:
             return lv->InsertColumn(int(wp), reinterpret_cast<const LVCOLUMNW*>(lp));
         case LVM_GETCOLUMNW: return lv->GetColumn(int(wp), reinterpret_cast<LVCOLUMNW*>(lp));

@@ -182,11 +182,17 @@ struct MonthCal {
         shownM = m;
         sel = Date{y, m, std::min(sel.d, DaysInMonth(y, m))};
         Invalidate();
+        NotifyAccessChange(AccessChange::Items, hwnd);
+        NotifyAccessChange(AccessChange::Selection, hwnd);
         NotifySel(MCN_SELCHANGE);
     }
 
     void Choose(const Date& d) {
         bool changed = !(d == sel);
+        if (d.y != shownY || d.m != shownM)
+            NotifyAccessChange(AccessChange::Items, hwnd);
+        if (changed)
+            NotifyAccessChange(AccessChange::Selection, hwnd);
         sel = d;
         shownY = d.y;
         shownM = d.m;
@@ -502,10 +508,13 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             auto* st = reinterpret_cast<const SYSTEMTIME*>(lp);
             if (!st || !Valid(*st))
                 return FALSE;
+            if (st->wYear != mc->shownY || st->wMonth != mc->shownM)
+                NotifyAccessChange(AccessChange::Items, hwnd);
             mc->sel = Date{st->wYear, st->wMonth, st->wDay};
             mc->shownY = mc->sel.y;
             mc->shownM = mc->sel.m;
             mc->Invalidate();
+            NotifyAccessChange(AccessChange::Selection, hwnd);
             return TRUE;
         }
         case MCM_GETCURSEL: {

@@ -79,6 +79,7 @@ struct TabControl {
         else if (index <= current)
             current++;
         Invalidate();
+        NotifyAccessChange(AccessChange::Items, hwnd);
         return index;
     }
 
@@ -170,6 +171,7 @@ struct TabControl {
             return;
         current = hit;
         Invalidate();
+        NotifyAccessChange(AccessChange::Selection, hwnd);
         UpdateWindow(hwnd);
         NMHDR done{};
         NotifyParent(hwnd, TCN_SELCHANGE, &done);
@@ -224,6 +226,8 @@ LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             int old = tc->current;
             tc->current = index;
             tc->Invalidate();
+            if (old != index)
+                NotifyAccessChange(AccessChange::Selection, hwnd);
             return old;
         }
         case TCM_GETITEMRECT: {
@@ -238,6 +242,7 @@ LRESULT TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             tc->tabs.clear();
             tc->current = -1;
             tc->Invalidate();
+            NotifyAccessChange(AccessChange::Items, hwnd);
             return TRUE;
         default: return DefWindowProcW(hwnd, msg, wp, lp);
     }
