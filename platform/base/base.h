@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef char16_t WCHAR;
 typedef WCHAR* LPWSTR;
@@ -192,6 +193,21 @@ int ReplaceFileWhole(const std::string& path, std::string_view bytes, unsigned m
 // Removes the "<path>.new-XXXXXX" files that writers killed before their rename left. Only
 // when no other writer of path can be halfway (under the file's lock).
 void RemoveStaleReplacements(const std::string& path);
+
+// ---- The user's folders --------------------------------------------------------------
+// Where this user's files go, by the freedesktop base-directory rules: $XDG_CONFIG_HOME,
+// $XDG_DATA_HOME, $XDG_CACHE_HOME, $XDG_RUNTIME_DIR when the variable holds an absolute path
+// (a relative one is ignored, as the rules ask); otherwise ~/.config, ~/.local/share, ~/.cache
+// in the home folder ($HOME when absolute, else the account's home in the password database).
+// The runtime folder has no default: "" there, and the caller picks its own stand-in. "" too
+// when there is no home folder to go by.
+enum class UserFolder { Config, Data, Cache, Runtime };
+std::string UserFolderPath(UserFolder folder);
+// The program's own folder in it, UserFolderPath(folder) + "/tarnwick" ("" when that is "").
+std::string TarnwickFolder(UserFolder folder);
+// The folders a machine's own configuration is looked for in, most important first: the
+// absolute entries of $XDG_CONFIG_DIRS, or /etc/xdg when it is unset or empty.
+std::vector<std::string> SiteConfigFolders();
 
 // The argument-less run-time routine called before a roster load and at exit: hands
 // freed memory back to the system. Returns 0.

@@ -20,29 +20,9 @@ namespace {
 
 constexpr const char* kHeader = "tarnwick-font-answers 1";
 
-std::string CacheHome() {
-    const char* xdg = getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.cache";
-    return "";
-}
-
-std::string ConfigHome() {
-    const char* xdg = getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.config";
-    return "";
-}
-
 std::string AnswersPath() {
-    std::string cache = CacheHome();
-    return cache.empty() ? "" : cache + "/tarnwick/fonts";
+    std::string folder = TarnwickFolder(UserFolder::Cache);
+    return folder.empty() ? "" : folder + "/fonts";
 }
 
 std::string Stat(const std::string& path) {
@@ -61,7 +41,8 @@ std::string ConfigurationStamp() {
         const char* v = getenv(var);
         stamp += std::string(v ? v : "") + "|";
     }
-    std::string config = ConfigHome(), cache = CacheHome();
+    std::string config = UserFolderPath(UserFolder::Config);
+    std::string cache = UserFolderPath(UserFolder::Cache);
     for (const std::string& path :
          {std::string("/etc/fonts"), std::string("/etc/fonts/fonts.conf"),
           std::string("/etc/fonts/conf.d"), std::string("/var/cache/fontconfig"),

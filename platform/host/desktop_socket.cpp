@@ -1,4 +1,5 @@
 #include "platform/host/desktop_socket.h"
+#include "platform/base/base.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,17 +19,14 @@ std::vector<std::string> SocketPaths() {
     if (explicitPath && *explicitPath)
         return {explicitPath};
     std::vector<std::string> paths;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime)
-        paths.push_back(std::string(runtime) + "/tarnwick/desktop.sock");
+    std::string runtime = TarnwickFolder(UserFolder::Runtime);
+    if (!runtime.empty())
+        paths.push_back(runtime + "/desktop.sock");
     else
         paths.push_back("/tmp/tarnwick-" + std::to_string(getuid()) + "/desktop.sock");
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    if (cache && *cache == '/')
-        paths.push_back(std::string(cache) + "/tarnwick/desktop.sock");
-    else if (home && *home == '/')
-        paths.push_back(std::string(home) + "/.cache/tarnwick/desktop.sock");
+    std::string cache = TarnwickFolder(UserFolder::Cache);
+    if (!cache.empty())
+        paths.push_back(cache + "/desktop.sock");
     return paths;
 }
 

@@ -20,7 +20,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <pwd.h>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -45,19 +44,13 @@ std::set<HKEY> handles;
 
 // ---- Reading the file ----------------------------------------------------------------
 
+// "" when the user has no config folder: nothing is stored, nothing can be.
 std::string FilePath() {
     const char* env = getenv("TARNWICK_REGISTRY");
     if (env && *env)
         return env;
-    const char* xdg = getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/')
-        return std::string(xdg) + "/tarnwick/registry.reg";
-    const char* home = getenv("HOME");
-    if (!home || !*home) {
-        passwd* pw = getpwuid(getuid());
-        home = pw && pw->pw_dir ? pw->pw_dir : "/";
-    }
-    return std::string(home) + "/.config/tarnwick/registry.reg";
+    std::string folder = TarnwickFolder(UserFolder::Config);
+    return folder.empty() ? folder : folder + "/registry.reg";
 }
 
 enum class Load { Ok, Missing, Corrupt, Unreadable };
@@ -163,6 +156,10 @@ class Change {
   public:
     Change() {
         path_ = FilePath();
+        if (path_.empty()) {
+            error_ = ERROR_CANTWRITE;
+            return;
+        }
         char resolved[PATH_MAX];
         struct stat st;
         if (lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&

@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <pwd.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -107,17 +106,11 @@ std::string Explain(LONG error) {
 }
 
 // The user's own data directory, apart from everything an install writes (a prefix of
-// ~/.local puts the bundle in ~/.local/share/tarnwick, beside this sub-folder).
+// ~/.local puts the bundle in ~/.local/share/tarnwick, beside this sub-folder); "" when the
+// user has no home folder.
 std::string UserDataDirectory() {
-    const char* xdg = getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/')
-        return std::string(xdg) + "/tarnwick/data";
-    const char* home = getenv("HOME");
-    if (!home || !*home) {
-        passwd* pw = getpwuid(getuid());
-        home = pw && pw->pw_dir ? pw->pw_dir : "/";
-    }
-    return std::string(home) + "/.local/share/tarnwick/data";
+    std::string folder = TarnwickFolder(UserFolder::Data);
+    return folder.empty() ? folder : folder + "/data";
 }
 
 bool ReadWhole(const std::string& path, std::string* bytes) {
@@ -223,6 +216,8 @@ int main(int argc, char** argv) {
     std::string bundle = (dir / "share" / "tarnwick").lexically_normal().string();
     while (bundle.size() > 1 && bundle.back() == '/')
         bundle.pop_back();
+    if (UserDataDirectory().empty())
+        return Fail("there is no home folder for the data directory: set HOME or XDG_DATA_HOME");
     std::string data = std::filesystem::path(UserDataDirectory()).lexically_normal().string();
     while (data.size() > 1 && data.back() == '/')
         data.pop_back();
