@@ -3,7 +3,7 @@
 set -euo pipefail
 run_pkgs=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
           libfontconfig-dev libfreetype-dev fonts-liberation2 fonts-dejavu-core libcurl4-openssl-dev
-          nlohmann-json3-dev xdg-utils)
+          nlohmann-json3-dev zlib1g-dev xdg-utils)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev nginx-light faketime xvfb
            clang libclang-rt-14-dev clang-format clang-tidy jq xdotool libx11-dev
            desktop-file-utils appstream x11-utils matchbox-window-manager)

@@ -2,7 +2,8 @@
 // HttpSendRequestW runs the transfer until the response headers are in, InternetReadFile
 // runs it until the next piece of the body is in. The body waits in a small buffer; when
 // that is full the transfer is paused (curl keeps the piece it offered and hands it over
-// again on resume), so a large body is never held whole.
+// again on resume), so a large body is never held whole. A body in a content encoding is
+// kept as it came and decoded as it is read (decoding.h), only as far as the reader asks.
 //
 // Index of this file:
 //  - Handles
@@ -14,6 +15,7 @@
 #include "platform/inet/inet.h"
 
 #include "platform/inet/curl_library.h"
+#include "platform/inet/decoding.h"
 
 #include <cstdio>
 
@@ -82,7 +84,12 @@ struct RequestHandle : Handle {
     long status = 0;
     std::string reason;
     long long contentLength = -1;
+    std::string contentEncoding;
     bool headersDone = false;
+
+    // Undoes the content encoding as the body is read; started by the first read.
+    tw::inet::BodyDecoder decoder;
+    bool decoderStarted = false;
 
     // The body between the transfer and the reader.
     std::vector<char> body;
@@ -223,12 +230,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         size_t sp2 = sp == std::string::npos ? sp : line.find(' ', sp + 1);
         r->reason = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
         r->contentLength = -1;
+        r->contentEncoding.clear();
         r->headersDone = false;
     } else if (line.empty()) {
         if (r->status >= 200)
             r->headersDone = true;
     } else if (line.size() > 15 && strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
         r->contentLength = std::strtoll(line.c_str() + 15, nullptr, 10);
+    } else if (line.size() > 17 && strncasecmp(line.c_str(), "Content-Encoding:", 17) == 0) {
+        r->contentEncoding = line.substr(17);
     }
     return len;
 }
@@ -469,10 +479,9 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
     Curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, s->lowSpeed);
     Curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s->lowSpeedTimeS);
     Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, s->transferMs);
-    // Decoding is on for whatever encoding the server chooses to send, but the request
-    // asks for none: the empty Accept-Encoding line below takes the header out again.
-    Curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    r->headers = Curl().slist_append(r->headers, "Accept-Encoding:");
+    // The request asks for no encoding; a body that comes in one anyway is decoded here, not
+    // by curl, which does not always tell a stream cut short from a whole one.
+    Curl().easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     if (!s->agent.empty())
         Curl().easy_setopt(e, CURLOPT_USERAGENT, s->agent.c_str());
     if (s->direct)
@@ -548,29 +557,54 @@ BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD re
         SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         return FALSE;
     }
-    auto held = [r] { return r->body.size() - r->bodyPos; };
-    if (held() == 0 && r->state == RequestState::Sent) {
-        if (r->paused) {
-            r->paused = false;
-            Curl().easy_pause(r->easy, CURLPAUSE_CONT); // hands over the piece it kept back
-        }
-        DWORD code = held() ? 0 : Pump(r, [&] { return held() > 0; });
-        if (code == 0 && held() == 0 && r->finished) {
-            code = MapCurlError(r->result, r->osErrno);
-            if (code == 0) {
-                r->state = RequestState::Finished;
-                ReleaseTransfer(r); // the connection goes back to the session for reuse
-            }
-        }
-        if (code != 0) {
-            Fail(r, code);
+    if (!r->decoderStarted) {
+        std::string why;
+        if (!r->decoder.Start(r->contentEncoding, &why)) {
+            Fail(r, ERROR_HTTP_INVALID_SERVER_RESPONSE); // no body this client can read
             return FALSE;
         }
+        r->decoderStarted = true;
     }
-    size_t n = std::min<size_t>(held(), toRead);
-    if (n > 0) {
-        std::memcpy(buffer, r->body.data() + r->bodyPos, n);
-        r->bodyPos += n;
+    auto held = [r] { return r->body.size() - r->bodyPos; };
+    size_t n = 0;
+    while (n == 0 && toRead > 0) {
+        if (held() == 0 && r->state == RequestState::Sent) {
+            if (r->paused) {
+                r->paused = false;
+                Curl().easy_pause(r->easy, CURLPAUSE_CONT); // hands over the piece it kept back
+            }
+            DWORD code = held() ? 0 : Pump(r, [&] { return held() > 0; });
+            if (code == 0 && held() == 0 && r->finished) {
+                code = MapCurlError(r->result, r->osErrno);
+                // A transfer that ended where its length said, inside the encoded stream: the
+                // body was cut short all the same.
+                if (code == 0 && !r->decoder.Ended())
+                    code = ERROR_INTERNET_CONNECTION_ABORTED;
+                if (code == 0) {
+                    r->state = RequestState::Finished;
+                    ReleaseTransfer(r); // the connection goes back to the session for reuse
+                }
+            }
+            if (code != 0) {
+                Fail(r, code);
+                return FALSE;
+            }
+        }
+        if (held() == 0)
+            break; // the end of the body
+        const auto* from = reinterpret_cast<const unsigned char*>(r->body.data()) + r->bodyPos;
+        size_t used = 0;
+        if (r->decoder.Encoded()) {
+            if (r->decoder.Decode(from, held(), &used, static_cast<unsigned char*>(buffer), toRead,
+                                  &n) == tw::inet::BodyDecoder::Step::kBroken) {
+                Fail(r, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+                return FALSE;
+            }
+        } else {
+            n = used = std::min<size_t>(held(), toRead);
+            std::memcpy(buffer, from, n);
+        }
+        r->bodyPos += used;
         if (r->bodyPos == r->body.size()) {
             r->body.clear();
             r->bodyPos = 0;

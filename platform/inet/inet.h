@@ -12,9 +12,10 @@
 //   TARNWICK_TRANSFER_TIMEOUT_MS the whole request, from sending it on      (default 120000)
 // Each limit ends the request with ERROR_INTERNET_TIMEOUT.
 //
-// A response in a content encoding (gzip, deflate, ...) is decoded: InternetReadFile gives
-// the body itself; one that cannot be decoded fails with ERROR_HTTP_INVALID_SERVER_RESPONSE.
-// The request asks for no encoding.
+// A response in gzip or deflate is decoded: InternetReadFile gives the body itself, and
+// fails with ERROR_INTERNET_CONNECTION_ABORTED when the encoded stream was cut short (even
+// where the connection ended as the length said), with ERROR_HTTP_INVALID_SERVER_RESPONSE
+// for bytes that are no such stream or another encoding. The request asks for none.
 #pragma once
 
 #include "platform/base/base.h"

@@ -1,5 +1,6 @@
 // The internet client against a real nginx and against servers that misbehave.
 #include "platform/inet/inet.h"
+#include "tests/support/encoded.h"
 #include "tests/support/dataserver.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,64 @@ TEST(InetFaults, FailuresMapOntoTheClientsCodes) {
         }
     }
     unsetenv("TARNWICK_STALL_TIMEOUT_MS");
+}
+
+// A body in a content encoding reads as the body itself, in bounded pieces, and only when
+// its encoded stream ends properly: a stream cut where the length said the body ended is a
+// body cut short (12030), bytes that are no such stream a response that cannot be read.
+TEST(InetEncodings, BodiesAreDecodedAndCutStreamsRefused) {
+    using encoded::Deflate;
+    using encoded::Format;
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "\"Player " + std::to_string(i) + "\",40,27,15,101\r\n";
+    const std::string gzip = Deflate(text, Format::kGzip);
+    const std::string zlib = Deflate(text, Format::kZlib);
+    auto reply = [](const std::string& encoding, const std::string& body) {
+        return Answer("HTTP/1.1 200 OK\r\nContent-Encoding: " + encoding +
+                      "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    };
+    struct Case {
+        const char* name;
+        FaultServer::Handler handler;
+        std::string body; // what reads, when it reads whole
+        DWORD code;       // else the failure of the read
+    } cases[] = {
+        {"gzip", reply("gzip", gzip), text, 0},
+        {"x-gzip, two members",
+         reply("x-gzip", Deflate("first\n", Format::kGzip) + Deflate("second\n", Format::kGzip)),
+         "first\nsecond\n", 0},
+        {"deflate", reply("deflate", zlib), text, 0},
+        {"bare deflate", reply("Deflate", Deflate(text, Format::kRaw)), text, 0},
+        {"identity", reply("identity", "plain\n"), "plain\n", 0},
+        {"gzip cut mid-stream", reply("gzip", gzip.substr(0, gzip.size() / 2)), "",
+         ERROR_INTERNET_CONNECTION_ABORTED},
+        {"gzip without its trailer", reply("gzip", gzip.substr(0, gzip.size() - 8)), "",
+         ERROR_INTERNET_CONNECTION_ABORTED},
+        {"deflate cut", reply("deflate", zlib.substr(0, zlib.size() - 3)), "",
+         ERROR_INTERNET_CONNECTION_ABORTED},
+        {"gzip then other bytes", reply("gzip", gzip + "trailing"), "",
+         ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"not gzip", reply("gzip", "plain text\n"), "", ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"unknown", reply("br", "plain text\n"), "", ERROR_HTTP_INVALID_SERVER_RESPONSE},
+        {"two codings", reply("gzip, gzip", Deflate(gzip, Format::kGzip)), "",
+         ERROR_HTTP_INVALID_SERVER_RESPONSE},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultServer server(c.handler);
+        Fetched f = Get(u"127.0.0.1", server.port(), u"/sports/hockey/2004/Standings.dat", 700);
+        ASSERT_TRUE(f.sent) << f.sendError;
+        EXPECT_EQ(f.status, 200u);
+        if (c.code == 0) {
+            EXPECT_TRUE(f.readOk) << f.readError;
+            EXPECT_EQ(f.body, c.body);
+            EXPECT_LE(f.largestPiece, 700u);
+        } else {
+            EXPECT_FALSE(f.readOk);
+            EXPECT_EQ(f.readError, c.code);
+        }
+    }
 }
 
 TEST(InetConnect, NamesThatCannotBeHostsAreRefusedAtOnce) {
