@@ -79,3 +79,18 @@ int CheckSeasonFile(LPCWSTR path) {
     }
     return text[0] == u'0' && text[1] == u'3';
 }
+
+void RemoveDataLeftovers() {
+    const LPCWSTR paths[] = {StandingsPath, RosterPath, SeasonPath};
+    for (LPCWSTR path : paths) {
+        char native[MAX_PATH * 3];
+        PathToNative(native, sizeof(native), path);
+        // A download or an install killed halfway: the new file it was writing.
+        RemoveStaleReplacements(native);
+        // Earlier versions downloaded to "<file>.part" beside the data file.
+        WCHAR part[MAX_PATH + 8];
+        WcsCopy(part, MAX_PATH + 8, path);
+        WcsAppend(part, MAX_PATH + 8, u".part");
+        DeleteFileW(part);
+    }
+}

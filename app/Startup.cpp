@@ -46,6 +46,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         return 0;
     }
 
+    RemoveDataLeftovers();
     RunTemplate(IDD_MAIN, MainDialogProc);
     return 0;
 }

@@ -9,6 +9,8 @@ extern HWND MenuBar;
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);
 int ReadInstallPaths();
 int CheckSeasonFile(LPCWSTR path);
+// Removes what a download or an install killed halfway left beside the three data files.
+void RemoveDataLeftovers();
 
 // Layout of the main window
 void InsertTabs(HWND dialog);

@@ -1,11 +1,12 @@
 // The HTTP fetch of the standings and roster files from the data server.
 //
-// The body is written to a temporary file beside the data file ("Standings.dat.part"),
-// which takes the data file's place, with the data file's permissions, only once the
-// server has answered 200, the whole body has arrived and it reads as a file of its kind.
-// Until then the stored file is not touched, so a failed download never leaves a broken,
-// half-written or foreign data file behind. A temporary file that an earlier run left
-// (killed mid-download) is removed when the next download starts.
+// The body is written to a new file beside the data file that has no name until it is
+// whole (platform/base: files replaced whole); it takes the data file's place, with the
+// data file's permissions, only once the server has answered 200, the whole body has
+// arrived, it is no larger than a data file can sensibly be, and it reads as a whole file of
+// its kind. Until then the stored file is not touched, so a failed or killed download never
+// leaves a broken, half-written or foreign data file behind, nor anything beside it. A data
+// file the user made read-only is never replaced.
 #include "net/net.h"
 
 #include "platform/registry/registry.h"
@@ -24,7 +25,9 @@ namespace {
 
 constexpr int ReceiveBufferSize = 1024;
 constexpr int ServerNameSize = 256;
-constexpr WCHAR TempSuffix[] = u".part";
+// The largest body taken for a data file: the real ones are 1 KB (standings) and 21 KB
+// (rosters); a server that sends more is not sending one.
+constexpr DWORD MaxBodySize = 4 * 1024 * 1024;
 
 // The address of the last fetch, for the error output: the message box shows the
 // handheld's text, which names no server.
@@ -202,21 +205,11 @@ int FetchFailed(LPCWSTR prefix, DWORD code) {
     return 0;
 }
 
-// A failure once the temporary file is open: it is closed and removed, the stored file
-// stays as it was.
-int ReceiveFailed(LPCWSTR prefix, DWORD code, FILE* file, LPCWSTR tempPath) {
-    fclose(file);
-    DeleteFileW(tempPath);
-    return FetchFailed(prefix, code);
-}
-
-// A file that cannot be written: the message box gives the code, the program's error
-// output the system's own words for whoever reads it.
-int FileFailed(LPCWSTR path, int err, DWORD code) {
-    char native[MAX_PATH * 3];
-    NarrowUtf8(native, sizeof(native), path);
-    fprintf(stderr, "tarnwick: %s: %s\n", native, strerror(err));
-    return FetchFailed(u"File Error", code);
+// A data file that cannot be written: the message box gives the code, the program's error
+// output the file and the system's own words for whoever reads it.
+int FileFailed(const char* path, int err) {
+    fprintf(stderr, "tarnwick: %s: %s\n", path, strerror(err));
+    return FetchFailed(u"File Error", ErrorFromErrno(err));
 }
 
 // A failure that the server's answer explains: the prefix and a number on the first line,
@@ -248,17 +241,22 @@ int ContentFailed(LPCWSTR problem) {
     return AnswerFailed(u"Data Error ", ERROR_HTTP_INVALID_SERVER_RESPONSE, problem);
 }
 
-// One fetch: serverPath from the data server into localPath. connectingPicture is shown
-// while connecting and sending, receivingPicture while the body arrives.
-int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, int connectingPicture,
-          int receivingPicture, int (*checkFile)(LPCWSTR, WCHAR*, size_t)) {
+// A body larger than any data file: "Data Error 12152" and what it is.
+int TooLarge(LPCWSTR kind) {
+    WCHAR problem[80];
+    WcsCopy(problem, 80, u"The server's ");
+    WcsAppend(problem, 80, kind);
+    WcsAppend(problem, 80, u" file is larger than 4 MB.");
+    return ContentFailed(problem);
+}
+
+// One fetch: serverPath from the data server into localPath, a file of the kind named.
+// connectingPicture is shown while connecting and sending, receivingPicture while the body
+// arrives.
+int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, LPCWSTR kind, int connectingPicture,
+          int receivingPicture, int (*checkFile)(FILE*, WCHAR*, size_t)) {
     ShowProgress(dialog, connectingPicture);
     CloseInternetHandles();
-
-    WCHAR tempPath[MAX_PATH + 8];
-    WcsCopy(tempPath, MAX_PATH + 8, localPath);
-    WcsAppend(tempPath, MAX_PATH + 8, TempSuffix);
-    DeleteFileW(tempPath); // a leftover of a download that was killed
 
     SessionHandle = InternetOpenW(u"tarnwick", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
 
@@ -292,53 +290,60 @@ int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, int connectingPict
     if (status != 200) {
         return StatusFailed(status);
     }
+    // A body announced as too large is not fetched at all.
+    DWORD announced = 0;
+    size = sizeof(announced);
+    if (HttpQueryInfoW(RequestHandle, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                       &announced, &size, nullptr) &&
+        announced > MaxBodySize) {
+        return TooLarge(kind);
+    }
 
     if (receivingPicture != connectingPicture) {
         ShowProgress(dialog, receivingPicture);
     }
 
-    FILE* file = _wfopen(tempPath, u"w");
-    if (!file) {
-        return FileFailed(tempPath, errno, GetLastError());
+    char native[MAX_PATH * 3];
+    PathToNative(native, sizeof(native), localPath);
+    FileReplacement file;
+    if (int err = BeginFileReplacement(native, &file)) {
+        return FileFailed(native, err);
     }
 
     BYTE buffer[ReceiveBufferSize];
+    DWORD received = 0;
     for (;;) {
         DWORD count = 0;
         if (!InternetReadFile(RequestHandle, buffer, ReceiveBufferSize, &count)) {
-            return ReceiveFailed(u"Receive Error", GetLastError(), file, tempPath);
+            DWORD code = GetLastError();
+            AbandonFileReplacement(&file);
+            return FetchFailed(u"Receive Error", code);
         }
         if (count == 0) {
             break;
         }
-        if (fwrite(buffer, 1, count, file) != count || fflush(file) != 0) {
+        if (count > MaxBodySize - received) {
+            AbandonFileReplacement(&file);
+            return TooLarge(kind);
+        }
+        received += count;
+        if (fwrite(buffer, 1, count, file.stream) != count || fflush(file.stream) != 0) {
             int err = errno;
-            fclose(file);
-            DeleteFileW(tempPath);
-            return FileFailed(tempPath, err, ErrorFromErrno(err));
+            AbandonFileReplacement(&file);
+            return FileFailed(native, err);
         }
     }
     CloseInternetHandles();
 
-    if (fclose(file) != 0) {
-        int err = errno;
-        DeleteFileW(tempPath);
-        return FileFailed(tempPath, err, ErrorFromErrno(err));
-    }
     WCHAR problem[160];
-    if (!checkFile(tempPath, problem, 160)) {
-        DeleteFileW(tempPath);
+    if (!checkFile(file.stream, problem, 160)) {
+        AbandonFileReplacement(&file);
         return ContentFailed(problem);
     }
     // The new file takes the stored one's place and its permissions; the first download
     // into an empty data folder just moves in.
-    if (!ReplaceFileW(localPath, tempPath, nullptr, 0, nullptr, nullptr) &&
-        (GetLastError() != ERROR_FILE_NOT_FOUND ||
-         !MoveFileExW(tempPath, localPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
-        int err = errno;
-        DWORD code = GetLastError();
-        DeleteFileW(tempPath);
-        return FileFailed(localPath, err, code);
+    if (int err = CommitFileReplacement(&file, kKeepFileMode, true)) {
+        return FileFailed(native, err);
     }
     return 1;
 }
@@ -346,13 +351,13 @@ int Fetch(HWND dialog, LPCWSTR serverPath, LPCWSTR localPath, int connectingPict
 } // namespace
 
 int FetchStandings(HWND dialog) {
-    return Fetch(dialog, u"/sports/hockey/2004/Standings.dat", StandingsPath,
+    return Fetch(dialog, u"/sports/hockey/2004/Standings.dat", StandingsPath, u"standings",
                  IDC_CONNECTING_PICTURE, IDC_STANDINGS_PICTURE, CheckStandingsFile);
 }
 
 int FetchRosters(HWND dialog) {
-    return Fetch(dialog, u"/sports/hockey/2004/Roster.dat", RosterPath, IDC_ROSTERS_PICTURE,
-                 IDC_ROSTERS_PICTURE, CheckRosterFile);
+    return Fetch(dialog, u"/sports/hockey/2004/Roster.dat", RosterPath, u"roster",
+                 IDC_ROSTERS_PICTURE, IDC_ROSTERS_PICTURE, CheckRosterFile);
 }
 
 // One line on the error output for a failed download: the address tried and the text

@@ -52,12 +52,13 @@ int LoadStandings(HWND dialog, LPCWSTR path);
 int LoadRosterTable(HWND dialog, LPCWSTR path);
 extern int LastSortColumn;
 void ShowRoster(HWND dialog, int team);
-// What a download must be before it replaces a stored file (data/): a standings (roster)
-// file that its reader can show: the title line and 30 team lines of five fields (player
-// lines of six fields, teams 0 to 29 in ascending order, at least one). 1 if it is; 0 with
-// a sentence saying why it is not.
-int CheckStandingsFile(LPCWSTR path, WCHAR* problem, size_t cap);
-int CheckRosterFile(LPCWSTR path, WCHAR* problem, size_t cap);
+// What a download must be before it replaces a stored file (data/): a whole standings
+// (roster) file that its reader can show: the title line and 30 team lines of five fields,
+// then only blank lines (player lines of six fields, teams 0 to 29 in ascending order, every
+// team named), the last line ended. The file is read from its start. 1 if it is; 0 with a
+// sentence saying why it is not.
+int CheckStandingsFile(FILE* file, WCHAR* problem, size_t cap);
+int CheckRosterFile(FILE* file, WCHAR* problem, size_t cap);
 
 // List views as tables (shared/ListTables.cpp): rows are appended at the position equal
 // to the row count; cells are text, read back as at most 255 characters.

@@ -163,35 +163,44 @@ FILE* _wfopen(LPCWSTR path, LPCWSTR mode);
 // dst null returns the length needed, as NarrowUtf8 does.
 size_t PathToNative(char* dst, size_t cap, LPCWSTR path);
 
-// Files by name. DeleteFileW removes a file. MoveFileExW renames existing to newName in
-// one step, so that a reader finds either the old file or the new one whole; with
-// MOVEFILE_REPLACE_EXISTING a file of that name is replaced, and with
-// MOVEFILE_WRITE_THROUGH the call returns only once the file's contents and its new
-// name are on the disk. Both set the last error on failure.
-#define MOVEFILE_REPLACE_EXISTING 0x00000001
-#define MOVEFILE_WRITE_THROUGH 0x00000008
+// DeleteFileW removes a file by name; it sets the last error on failure.
 BOOL DeleteFileW(LPCWSTR path);
-BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags);
-// Puts replacement in the place of replaced, which must exist, keeping replaced's
-// permissions: the new file is readable and writable by whoever could read and write the
-// old one. The contents and the new name are on the disk when it returns. backup, flags,
-// exclude and reserved are not used.
-BOOL ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
-                  LPVOID exclude, LPVOID reserved);
 
-// Puts bytes in the place of the file at path (the file system's own name) in one step, so
-// that a reader finds the old file or the new one whole, never a part of either: they are
-// written to a file beside it, which is then renamed over it. mode: the new file's
-// permissions, as they are (no umask). durable: the bytes and the new name are on the disk
-// when it returns; else the system writes them when it will. The file being written has no
-// name until it is whole where the file system allows that, so a writer killed halfway
-// leaves nothing; elsewhere it is "<path>.new-XXXXXX" (see RemoveStaleReplacements).
-// Returns 0, or the errno of the step that failed, when nothing is left behind;
-// *notStarted (if given) tells that no file could be made beside path at all.
-int ReplaceFileWhole(const std::string& path, std::string_view bytes, unsigned mode, bool durable,
+// ---- Files replaced whole -------------------------------------------------------------
+// A file (named as the file system names it) is replaced by writing its new bytes beside it
+// in a file that has no name, which takes the file's place in one step once it is whole: a
+// reader finds the old file or the new one, never a part of either, and a writer killed
+// halfway leaves nothing a user sees. Where the file system cannot make a file without a
+// name, and for the moment between naming it and renaming it over the file, it is
+// "<path>.new-XXXXXX", locked (flock) by its writer for as long as it is written, so that
+// RemoveStaleReplacements knows a dead writer's file from a live one's.
+// A file the user made read-only (no write bit set, or one this user may not write) is never
+// replaced: EACCES.
+struct FileReplacement {
+    FILE* stream = nullptr; // the new bytes go here ("w+b": rewind to read them back)
+    std::string path;       // the file it replaces
+    std::string named;      // its name beside path while it is written, where it has one
+};
+// Opens the new file beside path. Returns 0, or the errno of the step that failed (EACCES
+// for a read-only file; ENOENT for a missing folder...), with nothing made.
+int BeginFileReplacement(const std::string& path, FileReplacement* replacement);
+// The permissions of the file replaced (and its group, where this user may give it), or, for
+// a file that did not exist, those any new file of this user gets (0666 less the umask).
+constexpr int kKeepFileMode = -1;
+// Puts the new file in the place of path and closes it. mode: its permissions as they are
+// (no umask), or kKeepFileMode. durable: the bytes and the new name are on the disk when it
+// returns; else the system writes them when it will. Returns 0, or the errno of the step
+// that failed, in which case path is as it was and nothing of the new file is left.
+int CommitFileReplacement(FileReplacement* replacement, int mode, bool durable);
+// Closes the new file and removes what there is of it; path stays as it was.
+void AbandonFileReplacement(FileReplacement* replacement);
+// The three steps for bytes held whole. *notStarted (if given) tells that no file could be
+// made beside path at all (its folder is missing or cannot be written, or path is
+// read-only).
+int ReplaceFileWhole(const std::string& path, std::string_view bytes, int mode, bool durable,
                      bool* notStarted = nullptr);
-// Removes the "<path>.new-XXXXXX" files that writers killed before their rename left. Only
-// when no other writer of path can be halfway (under the file's lock).
+// Removes the "<path>.new-XXXXXX" files whose writers died before their rename; a file a
+// live writer holds is left to it.
 void RemoveStaleReplacements(const std::string& path);
 
 // ---- The user's folders --------------------------------------------------------------

@@ -139,19 +139,16 @@ std::string DirName(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes the text beside the file and renames it over the file, so a reader sees the
-// old file or the new one, never a part of either; the file keeps its permissions. What a
-// writer killed before its rename left behind goes first: only called under the lock, when
-// no other writer can be halfway.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-    RemoveStaleReplacements(path);
-    struct stat st;
-    unsigned mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    return ReplaceFileWhole(path, text, mode, true) == 0;
+// A write that failed: errno keeps the system's reason for whoever reports it, and the
+// code says whether the file may not be written at all.
+LONG WriteError(int err) {
+    errno = err;
+    return err == EACCES || err == EPERM || err == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
 }
 
 // A change to the file: the lock is held from reading it to replacing it, so changes of
-// two processes never undo each other.
+// two processes never undo each other. The new text replaces the file whole, keeping its
+// permissions; a file the user made read-only is never replaced (ERROR_ACCESS_DENIED).
 class Change {
   public:
     Change() {
@@ -166,12 +163,13 @@ class Change {
             realpath(path_.c_str(), resolved))
             path_ = resolved; // keep the link, change what it points to
         if (!MakeDirs(DirName(path_))) {
-            error_ = ERROR_CANTWRITE;
+            error_ = WriteError(errno);
             return;
         }
-        lockFd_ = open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link planted under the lock's name.
+        lockFd_ = open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (lockFd_ < 0) {
-            error_ = ERROR_CANTWRITE;
+            error_ = WriteError(errno);
             return;
         }
         while (flock(lockFd_, LOCK_EX) != 0) {
@@ -180,6 +178,8 @@ class Change {
                 return;
             }
         }
+        // What a writer killed before its rename left beside the file goes first.
+        RemoveStaleReplacements(path_);
         Load load = LoadDocument(path_, &doc_);
         if (load == Load::Missing)
             doc_ = Document{};
@@ -193,7 +193,8 @@ class Change {
     LONG Error() const { return error_; }
     Document& Doc() { return doc_; }
     LONG Commit() {
-        return ReplaceFile(path_, tw::registry::Serialize(doc_)) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+        int err = ReplaceFileWhole(path_, tw::registry::Serialize(doc_), kKeepFileMode, true);
+        return err ? WriteError(err) : ERROR_SUCCESS;
     }
 
   private:
@@ -531,9 +532,11 @@ LONG RegCloseKey(HKEY key) {
     if (IsRoot(key))
         return ERROR_SUCCESS;
     LONG written = Flush(key);
+    int reason = errno; // the failed write's, for whoever reports it
     std::lock_guard<std::mutex> guard(handlesLock);
     if (!handles.erase(key))
         return ERROR_INVALID_HANDLE;
     delete key;
+    errno = reason;
     return written;
 }

@@ -30,7 +30,9 @@ typedef DWORD REGSAM;
 #define REG_OPENED_EXISTING_KEY 2
 
 // All return ERROR_SUCCESS or an error code. A registry file that cannot be parsed makes
-// every call fail (ERROR_BADDB) and is never written over.
+// every call fail (ERROR_BADDB) and is never written over; one the user made read-only is
+// never replaced (ERROR_ACCESS_DENIED). A write that fails leaves errno at the system's
+// reason.
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR className, DWORD options,
                      REGSAM access, void* security, PHKEY result, LPDWORD disposition);

@@ -13,6 +13,7 @@
 #include "platform/registry/registry.h"
 #include "res/res.h"
 #include "tests/support/dataserver.h"
+#include "tests/support/encoded.h"
 #include "views/views.h"
 #include "tests/support/text.h"
 
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,8 +145,11 @@ class DownloadUi : public ::testing::Test {
             desk.reset();
         }
         unsetenv("TARNWICK_STALL_TIMEOUT_MS");
-        EXPECT_FALSE(fs::exists(installed() / "Standings.dat.part"));
-        EXPECT_FALSE(fs::exists(installed() / "Roster.dat.part"));
+        // Nothing is left beside the data files, whatever happened.
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(installed()))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"Roster.dat", "Season.dat", "Standings.dat"}));
     }
 
     fs::path installed() const { return dir.path / "installed"; }
@@ -310,28 +315,32 @@ FaultServer::Handler Trickle(std::string head, std::string piece, int intervalMs
     };
 }
 
-std::string Gzip(const std::string& bytes) {
-    TempDir work;
-    WriteFile(work.path / "body", bytes);
-    std::string cmd = "gzip -n -c '" + (work.path / "body").string() + "' > '" +
-                      (work.path / "body.gz").string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return ReadFile(work.path / "body.gz");
-}
-
 std::string Reply(const std::string& head, const std::string& body) {
     return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// Every failure, and every way a server can answer with something that is not the file:
-// one message box over the main window with the failure's text, every list as it was and
-// the stored files byte for byte; one line on the error output names the address tried,
-// with the box's text. A gzip-encoded file is the file, stored decoded.
+// The first lines of a file (each with its line end).
+std::string FirstLines(const std::string& text, int lines) {
+    size_t end = 0;
+    for (int i = 0; i < lines; ++i)
+        end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
+// Every failure, and every way a server can answer with something that is not the whole
+// file: one message box over the main window with the failure's text, every list as it was
+// and the stored files byte for byte; one line on the error output names the address tried,
+// with the box's text (after the file and the system's reason, for a file that cannot be
+// written). A gzip-encoded file is the file, stored decoded.
 TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
     setenv("TARNWICK_LOW_SPEED_TIME_S", "1", 1);
-    setenv("TARNWICK_TRANSFER_TIMEOUT_MS", "2500", 1);
     const std::string standings = ReadFile(served() / "Standings.dat");
+    const std::string roster = ReadFile(served() / "Roster.dat");
     const std::string ok = "HTTP/1.1 200 OK\r\n";
+    // Without a length: the body ends where the server closes the connection.
+    const std::string unannounced = ok + "Connection: close\r\n\r\n";
+    const std::string gzip = encoded::Gzip(standings);
+    const std::string deflate = encoded::Deflate(roster, encoded::Format::kZlib);
     FaultServer emptyBody(Answer(Reply(ok, "")));
     FaultServer noContent(Answer("HTTP/1.1 204 No Content\r\n\r\n"));
     FaultServer partial(Answer(Reply("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99/" +
@@ -341,11 +350,27 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
                                   "<!DOCTYPE html>\n<html><body><h1>Moved</h1></body></html>\n")));
     FaultServer badGzip(Answer(Reply(ok + "Content-Encoding: gzip\r\n", "not gzip at all")));
     FaultServer unknownEncoding(Answer(Reply(ok + "Content-Encoding: x-squash\r\n", standings)));
+    FaultServer cutGzip(
+        Answer(Reply(ok + "Content-Encoding: gzip\r\n", gzip.substr(0, gzip.size() / 2))));
+    FaultServer cutDeflate(
+        Answer(Reply(ok + "Content-Encoding: deflate\r\n", deflate.substr(0, deflate.size() / 3))));
+    FaultServer cutAtLine(Answer(unannounced + FirstLines(standings, 21)));
+    FaultServer rosterCutAtLine(Answer(unannounced + roster.substr(0, roster.find("\n9,") + 1)));
+    FaultServer rosterCutInLine(Answer(unannounced + roster.substr(0, roster.find("\n9,") - 1)));
+    FaultServer lastTeamsMissing(Answer(Reply(ok, roster.substr(0, roster.find("\n27,") + 1))));
+    FaultServer teams29(Answer(Reply(ok, FirstLines(standings, 30))));
+    FaultServer teams31(Answer(Reply(ok, standings + "\"Jets\",1,2,3,5\r\n")));
+    FaultServer tooLarge(Answer(ok + "Content-Length: 209715200\r\n\r\n" + standings));
+    FaultServer tooLargeUnannounced(Answer(unannounced + standings + std::string(5 << 20, '\n')));
+    FaultServer whole(Answer(Reply(ok, standings)));
     FaultServer trickle(Trickle(ok + "Content-Length: 5000\r\n\r\n", "x", 300));
+    FaultServer slowButShort(Trickle(ok + "Content-Length: 20\r\n\r\n", "x", 250));
     FaultServer overall(Trickle(ok + "Content-Length: 900000\r\n\r\n", std::string(100, 'x'), 50));
     FaultServer rosterHtml(Answer(Reply(ok, "<html>\n<p>3,1,2</p>\n</html>\n")));
     FaultServer rosterEmpty(Answer(Reply(ok, "\r\n\r\n")));
     const std::string timedOut = "Receive Error 12002\nThe request has timed out.";
+    const std::string cut =
+        "Receive Error 12030\nThe connection with the server has been terminated.";
     FaultServer broken(
         Answer("HTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n\"Half\"\r\n\"Flyers\",1,"));
     FaultServer error500(Answer("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"));
@@ -358,6 +383,8 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
         int port;
         int command;
         std::string text;
+        bool readOnly = false;    // the stored file made read-only (0444) first
+        bool overallLimit = true; // a 2.5 s limit on the whole transfer, else the usual
     } cases[] = {
         {"refused", refused, 40024,
          "Send Request Error 12029\nThe attempt to connect to the server failed."},
@@ -365,8 +392,7 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
          "Send Request Error 12029\nThe attempt to connect to the server failed."},
         {"missing", nginx.port, 40024, "HTTP Error 404\nNot Found"},
         {"server error", error500.port(), 40025, "HTTP Error 500\nInternal Server Error"},
-        {"cut body", broken.port(), 40024,
-         "Receive Error 12030\nThe connection with the server has been terminated."},
+        {"cut body", broken.port(), 40024, cut},
         {"empty 200", emptyBody.port(), 40024, "Data Error 12152\nThe standings file is empty."},
         {"204", noContent.port(), 40024, "HTTP Error 204\nNo Content"},
         {"206", partial.port(), 40024, "HTTP Error 206\nPartial Content"},
@@ -376,7 +402,29 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
          "Receive Error 12152\nThe server response could not be parsed."},
         {"unknown encoding", unknownEncoding.port(), 40024,
          "Receive Error 12152\nThe server response could not be parsed."},
+        {"gzip cut mid-stream, its length matching", cutGzip.port(), 40024, cut},
+        {"deflate cut, its length matching", cutDeflate.port(), 40025, cut},
+        {"cut at a line end, no length", cutAtLine.port(), 40024,
+         "Data Error 12152\nThe standings file has 20 team lines, not 30."},
+        {"rosters cut at a line end, no length", rosterCutAtLine.port(), 40025,
+         "Data Error 12152\nThe roster file has no players of team 9."},
+        {"rosters cut inside a line, no length", rosterCutInLine.port(), 40025,
+         "Data Error 12152\nThe roster file ends inside a line."},
+        {"rosters missing their last teams", lastTeamsMissing.port(), 40025,
+         "Data Error 12152\nThe roster file has no players of team 27."},
+        {"29 team lines", teams29.port(), 40024,
+         "Data Error 12152\nThe standings file has 29 team lines, not 30."},
+        {"a 31st team line", teams31.port(), 40024,
+         "Data Error 12152\nLine 32 of the standings file follows its 30 team lines."},
+        {"announced over the size limit", tooLarge.port(), 40024,
+         "Data Error 12152\nThe server's standings file is larger than 4 MB."},
+        {"over the size limit, unannounced", tooLargeUnannounced.port(), 40024,
+         "Data Error 12152\nThe server's standings file is larger than 4 MB."},
+        {"a read-only data file", whole.port(), 40024, "File Error 5\nError", true},
         {"trickle under the low-speed floor", trickle.port(), 40024, timedOut},
+        // Only the low-speed limit can end this one: the whole body would be in after 5 s.
+        {"short trickle under the low-speed floor", slowButShort.port(), 40024, timedOut, false,
+         false},
         {"past the overall limit", overall.port(), 40024, timedOut},
         {"HTML as rosters", rosterHtml.port(), 40025,
          "Data Error 12152\nLine 1 of the roster file has fewer than six fields."},
@@ -387,9 +435,18 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
     json before = Lists();
     std::string storedStandings = ReadFile(installed() / "Standings.dat");
     std::string storedRoster = ReadFile(installed() / "Roster.dat");
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms writable = readOnly | fs::perms::owner_write;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ServeFrom(c.port);
+        if (c.overallLimit)
+            setenv("TARNWICK_TRANSFER_TIMEOUT_MS", "2500", 1);
+        else
+            unsetenv("TARNWICK_TRANSFER_TIMEOUT_MS");
+        for (const char* f : {"Standings.dat", "Roster.dat"})
+            fs::permissions(installed() / f, c.readOnly ? readOnly : writable);
         testing::internal::CaptureStderr();
         Command(main, c.command);
         bool idle = desk->Idle();
@@ -397,7 +454,10 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
         ASSERT_TRUE(idle);
         std::string line = c.text;
         line.replace(line.find('\n'), 1, " (");
-        EXPECT_EQ(said, "tarnwick: download of http://127.0.0.1:" + std::to_string(c.port) +
+        std::string file = c.readOnly ? "tarnwick: " + (installed() / "Standings.dat").string() +
+                                            ": Permission denied\n"
+                                      : "";
+        EXPECT_EQ(said, file + "tarnwick: download of http://127.0.0.1:" + std::to_string(c.port) +
                             (c.command == 40024 ? "/sports/hockey/2004/Standings.dat"
                                                 : "/sports/hockey/2004/Roster.dat") +
                             " failed: " + line + ")\n");
@@ -410,16 +470,27 @@ TEST_F(DownloadUi, FailuresShowOneMessageBoxAndChangeNothing) {
         EXPECT_EQ(Lists(), before);
         EXPECT_EQ(ReadFile(installed() / "Standings.dat"), storedStandings);
         EXPECT_EQ(ReadFile(installed() / "Roster.dat"), storedRoster);
+        EXPECT_EQ(fs::status(installed() / "Standings.dat").permissions() & fs::perms::all,
+                  c.readOnly ? readOnly : writable);
         EXPECT_EQ(desk->AskOk({{"op", "cursor"}})["cursor"], "none");
     }
+    for (const char* f : {"Standings.dat", "Roster.dat"})
+        fs::permissions(installed() / f, writable);
 
-    FaultServer gzipped(Answer(Reply(ok + "Content-Encoding: gzip\r\n", Gzip(standings))));
+    // Whole bodies in either encoding are the files themselves.
+    FaultServer gzipped(Answer(Reply(ok + "Content-Encoding: gzip\r\n", gzip)));
+    FaultServer deflated(Answer(Reply(ok + "Content-Encoding: deflate\r\n", deflate)));
     ServeFrom(gzipped.port());
     Command(main, 40024);
     ASSERT_TRUE(desk->Idle());
     EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u); // no message box
     EXPECT_EQ(ReadFile(installed() / "Standings.dat"), standings);
     EXPECT_EQ(StandingsAsOfText(), NewAsOf);
+    ServeFrom(deflated.port());
+    Command(main, 40025);
+    ASSERT_TRUE(desk->Idle());
+    EXPECT_EQ(WindowsTitled("Tarnwick").size(), 1u);
+    EXPECT_EQ(ReadFile(installed() / "Roster.dat"), roster);
     // The request asked for no encoding.
     ASSERT_EQ(gzipped.requests().size(), 1u);
     EXPECT_EQ(gzipped.requests()[0].find("Accept-Encoding"), std::string::npos);

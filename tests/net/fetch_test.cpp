@@ -32,8 +32,8 @@ void SetServer(const std::string& value) {
     RegCloseKey(key);
 }
 
-// A standings file: its title line, 30 team lines, and whatever follows them (which the
-// reader never reaches).
+// A standings file: its title line, 30 team lines, and what follows them (blank lines
+// only, for a file that is whole).
 std::string Standings(const std::string& title, const std::string& after = {}) {
     std::string s = "\"" + title + "\"\r\n";
     for (int team = 0; team < 30; ++team)
@@ -41,13 +41,15 @@ std::string Standings(const std::string& title, const std::string& after = {}) {
     return s + after;
 }
 
-// A roster file of exactly n bytes (n of at least 60): player lines of every team in
-// order, the last name padded to the size.
+// A roster file of exactly n bytes (n of at least 700): a player of every team in order,
+// the last team's name padded to the size.
 std::string Roster(size_t n) {
     std::string s;
+    for (int team = 0; team < 29; ++team)
+        s += std::to_string(team) + ",1,P" + std::to_string(team) + ",C,6-1,200\r\n";
     for (int i = 0;; ++i) {
-        std::string line = std::to_string(std::min(29, i / 1400)) + "," + std::to_string(i % 99) +
-                           ",Player " + std::to_string(i) + ",C,6-1,200\r\n";
+        std::string line =
+            "28," + std::to_string(i % 99) + ",Player " + std::to_string(i) + ",C,6-1,200\r\n";
         if (s.size() + line.size() + 40 > n) {
             std::string last = "29,1,";
             std::string tail = ",C,6-1,200\r\n";
@@ -90,9 +92,13 @@ class Fetch : public ::testing::Test {
         EXPECT_EQ(SessionHandle, nullptr);
         EXPECT_EQ(ConnectHandle, nullptr);
         EXPECT_EQ(RequestHandle, nullptr);
-        // No temporary file is left beside the data files, whatever happened.
-        EXPECT_FALSE(fs::exists(local.path / "Standings.dat.part"));
-        EXPECT_FALSE(fs::exists(local.path / "Roster.dat.part"));
+        // Nothing is left beside the data files, whatever happened.
+        for (const auto& entry : fs::directory_iterator(local.path)) {
+            std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "Standings.dat" || name == "Roster.dat" ||
+                        name.rfind("registry.reg", 0) == 0)
+                << name;
+        }
     }
     // Both stored files as they were before the fetch.
     void ExpectStoredUnchanged() {
@@ -114,7 +120,12 @@ TEST_F(Fetch, BodiesReplaceTheStoredFilesByteForByte) {
         std::string body;
     } cases[] = {
         {"percent, zero bytes, both line ends", true,
-         Standings("As of 03/02/2004 100%", std::string("A\0B\nC\r\n%d%s%n\n", 13))},
+         [] {
+             std::string s = Standings("As of 03/02/2004 100% %d%s%n", "\n\r\n \t\r\n");
+             size_t second = s.find("\r\n", s.find("\r\n") + 2);
+             s.replace(second, 2, std::string("\0x\n", 3)); // a zero byte, a bare line feed
+             return s;
+         }()},
         {"exactly one piece", false, Roster(1024)},
         {"one piece and one byte", true,
          [] {
@@ -190,45 +201,67 @@ TEST_F(Fetch, FailuresKeepTheStoredFilesAndSayWhy) {
     }
 }
 
-TEST_F(Fetch, UnwritableDataFolderIsAFileError) {
+// A data file that cannot be written: "File Error" and the system's code in the box, the
+// data file's own path (as the file system names it) and the reason on the error output,
+// and the stored files as they were. A file the user made read-only is one of them.
+TEST_F(Fetch, UnwritableDataFileIsAFileError) {
     WriteFile(served->path / "Standings.dat", Standings("new"));
-    WcsCopy(StandingsPath, MAX_PATH,
-            Wide((local.path / "gone" / "Standings.dat").string()).c_str());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(FetchStandings(nullptr), 0);
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::u16string(DownloadError), u"File Error 2\nError");
-    // The error output names the file and the system's reason, on one line.
-    EXPECT_EQ(said, "tarnwick: " + (local.path / "gone" / "Standings.dat.part").string() +
-                        ": No such file or directory\n");
-    ExpectStoredUnchanged();
+    // The data folder as the registry names it, the file appended with a backslash.
+    std::u16string gone = Wide((local.path / "gone").string()) + u"\\Standings.dat";
+    struct Case {
+        const char* name;
+        std::u16string path;
+        bool readOnly;
+        std::u16string text;
+        std::string said;
+    } cases[] = {
+        {"missing folder", gone, false, u"File Error 2\nError",
+         (local.path / "gone" / "Standings.dat").string() + ": No such file or directory"},
+        {"read-only file", Wide((local.path / "Standings.dat").string()), true,
+         u"File Error 5\nError", (local.path / "Standings.dat").string() + ": Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WcsCopy(StandingsPath, MAX_PATH, c.path.c_str());
+        if (c.readOnly)
+            fs::permissions(local.path / "Standings.dat",
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(FetchStandings(nullptr), 0);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::u16string(DownloadError), c.text);
+        EXPECT_EQ(said, "tarnwick: " + c.said + "\n");
+        ExpectStoredUnchanged();
+        if (c.readOnly) {
+            EXPECT_EQ(fs::status(local.path / "Standings.dat").permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+    }
 }
 
-// The new file keeps the stored file's permissions, and what a download killed midway
-// left beside it is gone after the next one, whether that one succeeds or fails.
-TEST_F(Fetch, ReplacementKeepsPermissionsAndClearsLeftovers) {
+// The new file keeps the stored file's permissions, and a first download into an empty
+// data folder gets a new file's usual ones.
+TEST_F(Fetch, ReplacementKeepsPermissions) {
     WriteFile(served->path / "Standings.dat", Standings("new"));
-    for (bool fails : {true, false}) {
-        SCOPED_TRACE(fails ? "failing" : "succeeding");
-        if (fails)
-            SetServer("127.0.0.1:" + std::to_string(FreePort()));
-        else
-            SetServer("127.0.0.1:" + std::to_string(nginx->port));
-        fs::permissions(local.path / "Standings.dat",
-                        fs::perms::owner_read | fs::perms::owner_write);
-        WriteFile(local.path / "Standings.dat.part", "half a file from a killed run");
-        EXPECT_EQ(FetchStandings(nullptr), fails ? 0 : 1) << Narrow(DownloadError);
-        EXPECT_EQ(ReadFile(local.path / "Standings.dat"),
-                  fails ? StoredStandings : Standings("new"));
-        EXPECT_EQ(fs::status(local.path / "Standings.dat").permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_FALSE(fs::exists(local.path / "Standings.dat.part"));
-    }
+    fs::permissions(local.path / "Standings.dat", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(FetchStandings(nullptr), 1) << Narrow(DownloadError);
+    EXPECT_EQ(ReadFile(local.path / "Standings.dat"), Standings("new"));
+    EXPECT_EQ(fs::status(local.path / "Standings.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::remove(local.path / "Standings.dat");
+    mode_t mask = umask(022);
+    EXPECT_EQ(FetchStandings(nullptr), 1) << Narrow(DownloadError);
+    umask(mask);
+    EXPECT_EQ(ReadFile(local.path / "Standings.dat"), Standings("new"));
+    EXPECT_EQ(fs::status(local.path / "Standings.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
 }
 
 // Where the value Server sends the request (the request's Host line says).
 TEST_F(Fetch, ServerValueNamesHostAndPort) {
-    const std::string roster = "3,1,New Player,C,6-1,200\r\n";
+    const std::string roster = Roster(1024);
     FaultServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: " +
                               std::to_string(roster.size()) + "\r\n\r\n" + roster));
     std::string port = std::to_string(server.port());

@@ -1,15 +1,21 @@
 #include "platform/base/base.h"
 #include "tests/support/text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,46 +84,63 @@ struct FixedClock : Clock {
     void LocalTime(SYSTEMTIME* out) override { *out = SYSTEMTIME{2004, 1, 4, 1, 0, 0, 0, 0}; }
 };
 
+std::string ReadBytes(const std::string& path) {
+    std::string out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "(none)";
+    char buf[64];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+// The names in a folder, one a line, sorted.
+std::string Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& n : names)
+        out += n + "\n";
+    return out;
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
 // A file replaced whole: the new bytes with the mode asked for (no umask), nothing left
 // beside it, the old file kept when the folder cannot take a new one.
 TEST(ReplaceFileWhole, NewBytesInOneStepAndNothingBeside) {
     TempDir dir;
     std::string path = dir.path + "/Standings.dat";
-    auto read = [&] {
-        std::string out;
-        FILE* f = fopen(path.c_str(), "rb");
-        if (!f)
-            return std::string("(none)");
-        char buf[64];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        fclose(f);
-        return out;
-    };
-    auto entries = [&] {
-        std::string names;
-        DIR* d = opendir(dir.path.c_str());
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names += name + "\n";
-        }
-        closedir(d);
-        return names;
-    };
     struct Case {
         const char* bytes;
-        unsigned mode;
+        int mode;
         bool durable;
     } cases[] = {{"first\r\n", 0644, true}, {"", 0600, false}, {"third", 0640, true}};
     for (const Case& c : cases) {
         ASSERT_EQ(ReplaceFileWhole(path, c.bytes, c.mode, c.durable), 0) << c.bytes;
-        EXPECT_EQ(read(), c.bytes);
-        struct stat st;
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
-        EXPECT_EQ(entries(), "Standings.dat\n");
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+        EXPECT_EQ(ModeOf(path), unsigned(c.mode));
+        EXPECT_EQ(Entries(dir.path), "Standings.dat\n");
     }
 
     bool notStarted = false;
@@ -130,8 +153,120 @@ TEST(ReplaceFileWhole, NewBytesInOneStepAndNothingBeside) {
         EXPECT_EQ(ReplaceFileWhole(path, "lost", 0644, true, &notStarted), EACCES);
         EXPECT_TRUE(notStarted);
         chmod(dir.path.c_str(), 0700);
-        EXPECT_EQ(read(), "third");
+        EXPECT_EQ(ReadBytes(path), "third");
     }
+}
+
+// A file the user made read-only is never replaced, whether it was so before the new bytes
+// were written or became so meanwhile; nothing of the new file is left.
+TEST(ReplaceFileWhole, ReadOnlyFilesAreKept) {
+    TempDir dir;
+    std::string path = dir.path + "/Roster.dat";
+    WriteBytes(path, "kept\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    bool notStarted = false;
+    EXPECT_EQ(ReplaceFileWhole(path, "lost", 0644, true, &notStarted), EACCES);
+    EXPECT_TRUE(notStarted);
+
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    FileReplacement r;
+    ASSERT_EQ(BeginFileReplacement(path, &r), 0);
+    fputs("lost", r.stream);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(CommitFileReplacement(&r, kKeepFileMode, true), EACCES);
+    EXPECT_EQ(r.stream, nullptr);
+    EXPECT_EQ(ReadBytes(path), "kept\n");
+    EXPECT_EQ(ModeOf(path), 0444u);
+    EXPECT_EQ(Entries(dir.path), "Roster.dat\n");
+}
+
+// Written in pieces: nothing is seen beside the file while it is written, the bytes read
+// back before they go in, the old file's permissions kept (or a new file's usual ones), and
+// an abandoned one leaves nothing.
+TEST(FileReplacement, UnseenUntilCommittedAndReadableBack) {
+    TempDir dir;
+    std::string path = dir.path + "/Standings.dat";
+    WriteBytes(path, "old\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    FileReplacement r;
+    ASSERT_EQ(BeginFileReplacement(path, &r), 0);
+    EXPECT_TRUE(r.named.empty()); // this file system makes files without a name
+    fputs("new ", r.stream);
+    fputs("bytes\n", r.stream);
+    EXPECT_EQ(Entries(dir.path), "Standings.dat\n");
+    rewind(r.stream);
+    char back[16] = {};
+    ASSERT_NE(fgets(back, sizeof back, r.stream), nullptr);
+    EXPECT_STREQ(back, "new bytes\n");
+    EXPECT_EQ(ReadBytes(path), "old\n");
+    ASSERT_EQ(CommitFileReplacement(&r, kKeepFileMode, false), 0);
+    EXPECT_EQ(ReadBytes(path), "new bytes\n");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(Entries(dir.path), "Standings.dat\n");
+
+    ASSERT_EQ(BeginFileReplacement(path, &r), 0);
+    fputs("dropped", r.stream);
+    AbandonFileReplacement(&r);
+    EXPECT_EQ(ReadBytes(path), "new bytes\n");
+    EXPECT_EQ(Entries(dir.path), "Standings.dat\n");
+
+    mode_t mask = umask(022);
+    std::string fresh = dir.path + "/Roster.dat";
+    ASSERT_EQ(BeginFileReplacement(fresh, &r), 0);
+    ASSERT_EQ(CommitFileReplacement(&r, kKeepFileMode, true), 0);
+    umask(mask);
+    EXPECT_EQ(ModeOf(fresh), 0644u);
+}
+
+// A writer killed halfway leaves nothing, at any point before its rename.
+TEST(FileReplacement, AKilledWriterLeavesNothing) {
+    TempDir dir;
+    std::string path = dir.path + "/Season.dat";
+    WriteBytes(path, "old\n");
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(stage);
+        pid_t child = fork();
+        if (child == 0) {
+            FileReplacement r;
+            if (BeginFileReplacement(path, &r) != 0)
+                _exit(1);
+            if (stage > 0)
+                fputs(std::string(100000, 'x').c_str(), r.stream);
+            if (stage > 1)
+                fflush(r.stream);
+            raise(SIGKILL);
+            _exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Entries(dir.path), "Season.dat\n");
+        EXPECT_EQ(ReadBytes(path), "old\n");
+    }
+}
+
+// What killed writers left under a name is removed; what a live writer holds, and anything
+// that only looks like it, is not.
+TEST(RemoveStaleReplacements, OnlyDeadWritersFiles) {
+    TempDir dir;
+    std::string path = dir.path + "/Standings.dat";
+    WriteBytes(path, "data\n");
+    WriteBytes(path + ".new-Ab3dE9", "left by a killed writer");
+    WriteBytes(path + ".new-short", "not our name");
+    WriteBytes(dir.path + "/Roster.dat.new-Ab3dE9", "another file's");
+    ASSERT_EQ(symlink("/etc/passwd", (path + ".new-LINK01").c_str()), 0);
+    WriteBytes(path + ".new-LIVE01", "being written");
+    int live = open((path + ".new-LIVE01").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+    RemoveStaleReplacements(path);
+    EXPECT_EQ(Entries(dir.path), "Roster.dat.new-Ab3dE9\nStandings.dat\nStandings.dat.new-LINK01\n"
+                                 "Standings.dat.new-LIVE01\nStandings.dat.new-short\n");
+    close(live); // the writer is gone
+    RemoveStaleReplacements(path);
+    EXPECT_EQ(Entries(dir.path), "Roster.dat.new-Ab3dE9\nStandings.dat\nStandings.dat.new-LINK01\n"
+                                 "Standings.dat.new-short\n");
+    EXPECT_EQ(ReadBytes(path), "data\n");
 }
 
 TEST(Clock, TestsReplaceAndRestoreIt) {
