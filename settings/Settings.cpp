@@ -2,6 +2,10 @@
 #include "settings/settings.h"
 #include "platform/registry/registry.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 int HourOffset = 0;
 int FavoriteTeam = 0;
 int ZoneIndex = 11; // "GMT-5 Eastern US", offset 0
@@ -44,30 +48,55 @@ int ReadSettings() {
     return 1;
 }
 
+namespace {
+
+// A save that fails shows nothing, as on the handheld; one line on the error output names
+// the file and says why, for whoever reads it. reason: errno right after the failed call.
+void SaveFailed(LONG error, int reason) {
+    char path[1024];
+    RegistryFilePath(path, sizeof(path));
+    fprintf(stderr, "tarnwick: the settings were not saved in %s: %s\n", path,
+            error == ERROR_BADDB ? "it is not a registry file that can be read" : strerror(reason));
+}
+
+} // namespace
+
 void WriteSettings() {
     HKEY key;
     DWORD disposition;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, nullptr, 0, 0, nullptr, &key,
-                        &disposition) != ERROR_SUCCESS) {
+    LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, nullptr, 0, 0, nullptr, &key,
+                                 &disposition);
+    if (error != ERROR_SUCCESS) {
+        SaveFailed(error, errno);
         return;
     }
 
     WCHAR offset[16];
     FormatDecimal(offset, 16, HourOffset);
     DWORD size = (DWORD)((WcsLen(offset) + 1) * sizeof(WCHAR));
-    if (RegSetValueExW(key, u"OffSet", 0, REG_SZ, (const BYTE*)offset, size) != ERROR_SUCCESS) {
+    error = RegSetValueExW(key, u"OffSet", 0, REG_SZ, (const BYTE*)offset, size);
+    if (error != ERROR_SUCCESS) {
+        SaveFailed(error, errno);
         RegCloseKey(key);
         return;
     }
 
     DWORD zone = (DWORD)ZoneIndex;
-    if (RegSetValueExW(key, u"Index", 0, REG_DWORD, (const BYTE*)&zone, sizeof(zone)) !=
-        ERROR_SUCCESS) {
-        RegCloseKey(key);
+    error = RegSetValueExW(key, u"Index", 0, REG_DWORD, (const BYTE*)&zone, sizeof(zone));
+    if (error != ERROR_SUCCESS) {
+        SaveFailed(error, errno);
+        RegCloseKey(key); // what was set before is written
         return;
     }
 
     DWORD team = (DWORD)FavoriteTeam;
-    RegSetValueExW(key, u"Team", 0, REG_DWORD, (const BYTE*)&team, sizeof(team));
-    RegCloseKey(key);
+    error = RegSetValueExW(key, u"Team", 0, REG_DWORD, (const BYTE*)&team, sizeof(team));
+    int reason = errno;
+    // The values go into the file together as the key is closed.
+    LONG written = RegCloseKey(key);
+    if (error != ERROR_SUCCESS) {
+        SaveFailed(error, reason);
+    } else if (written != ERROR_SUCCESS) {
+        SaveFailed(written, errno);
+    }
 }

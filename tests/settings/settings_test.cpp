@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <random>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,47 @@ TEST_F(Settings, WriteKeepsInstallAndLeavesAnUnreadableFileAlone) {
     EXPECT_EQ(ReadAll(registry), cut);
     Defaults();
     EXPECT_EQ(ReadSettings(), 0);
+}
+
+// A save that cannot be written writes nothing and shows nothing, but says on the error
+// output, in one line, which file and why.
+TEST_F(Settings, AFailedSaveWritesNothingAndSaysWhyInOneLine) {
+    const std::string stored = "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vellmore\\tarnwick]\r\n"
+                               "\"Install\"=\"/usr/share/tarnwick\"\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        mode_t mode;
+        std::string reason;
+    } cases[] = {
+        {"read-only file", stored, 0444, "Permission denied"},
+        {"read-only file without the key", "Windows Registry Editor Version 5.00\r\n", 0444,
+         "Permission denied"},
+        {"a file that does not parse", stored.substr(0, 60), 0644,
+         "it is not a registry file that can be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chmod(registry.c_str(), 0644);
+        WriteAll(registry, c.bytes);
+        chmod(registry.c_str(), c.mode);
+        HourOffset = 4;
+        testing::internal::CaptureStderr();
+        WriteSettings();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said,
+                  "tarnwick: the settings were not saved in " + registry + ": " + c.reason + "\n");
+        EXPECT_EQ(ReadAll(registry), c.bytes);
+        struct stat st {};
+        stat(registry.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+    }
+    chmod(registry.c_str(), 0644);
+    WriteAll(registry, stored);
+    testing::internal::CaptureStderr();
+    WriteSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // a save that works says nothing
 }
 
 // Options > Save killed at any moment: the file always reads, the three values always
