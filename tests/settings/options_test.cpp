@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -496,6 +497,13 @@ TEST_F(Options, AboutEndsWithTheCodeOfHowItWasLeft) {
         EXPECT_LT(rect[2].get<int>(), 240);
         EXPECT_LE(std::abs(2 * rect[0].get<int>() + rect[2].get<int>() - 240), 1) << rect;
         EXPECT_FALSE(desktop->Finished());
+        // The version it names, as the handheld's About box named it.
+        std::vector<std::string> texts;
+        json controls = desktop->AskOk({{"op", "controls"}, {"window", "About Tarnwick"}});
+        for (const json& control : controls["controls"])
+            if (control["class"] == "static" && control["visible"] == true)
+                texts.push_back(control["text"]);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Version 2.0.04"), 1) << json(texts);
 
         if (c.expected == 0) {
             InUi([] {

@@ -5,6 +5,9 @@ set(TW_APP_ID com.vellmore.tarnwick)
 set(TARNWICK_SCREENSHOT_URL "https://tarnwick.example/screenshots" CACHE STRING
     "Where the published screenshots of docs/ are, for the AppStream metadata")
 file(STRINGS ${PROJECT_SOURCE_DIR}/res/version.h tw_version_line REGEX "define TARNWICK_VERSION")
+# A new version there configures again, so the metadata never keeps the old one.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/res/version.h)
 string(REGEX REPLACE ".*\"(.*)\".*" "\\1" TW_VERSION "${tw_version_line}")
 
 add_executable(tarnwick-icons ${CMAKE_CURRENT_LIST_DIR}/render_icons.cpp)
