@@ -270,7 +270,8 @@ bool OpenDesktop(int* exitCode) {
         return false;
     }
     d.window.SetTitle(d.title);
-    switch (d.server.Open(d.lock.socketPath, &error)) {
+    switch (d.lock.socketPath.empty() ? tw::host::OpenResult::kFailed
+                                      : d.server.Open(d.lock.socketPath, &error)) {
         case tw::host::OpenResult::kListening:
             d.server.Start([] {
                 RunOnUiThread([] {
@@ -284,7 +285,9 @@ bool OpenDesktop(int* exitCode) {
         case tw::host::OpenResult::kFailed:
             // The program works without the socket; only other processes cannot reach it.
             std::fprintf(stderr, "tarnwick: no desktop socket: %s\n",
-                         error.empty() ? "another program answers there" : error.c_str());
+                         d.lock.socketPath.empty() ? "no folder for it could be used"
+                         : error.empty()           ? "another program answers there"
+                                                   : error.c_str());
             break;
     }
     SetDesktopHooks(TheDesktop);

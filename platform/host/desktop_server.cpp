@@ -222,9 +222,10 @@ OpenResult Server::Open(const std::string& path, std::string* error) {
         return OpenResult::kFailed;
 
     // Two programs starting at once must not both find the socket stale and both bind:
-    // the check and the bind happen under a lock beside the socket.
+    // the check and the bind happen under a lock beside the socket (never through a link
+    // planted under its name).
     std::string lockPath = path + ".lock";
-    int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd < 0) {
         *error = Errno(("cannot open " + lockPath).c_str());
         return OpenResult::kFailed;

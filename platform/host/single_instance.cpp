@@ -1,5 +1,6 @@
 #include "platform/host/single_instance.h"
 
+#include "platform/base/base.h"
 #include "platform/host/desktop_socket.h"
 
 #include <cerrno>
@@ -24,30 +25,57 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-std::string LockPathOf(const std::string& socketPath) {
-    return socketPath + ".instance";
+// Makes the folder and those above it that are missing (0700, as the base-directory rules
+// ask of the ones they name).
+void MakeFolders(const std::string& dir) {
+    if (dir.empty() || dir == "/" || access(dir.c_str(), F_OK) == 0)
+        return;
+    MakeFolders(FolderOf(dir));
+    mkdir(dir.c_str(), 0700);
 }
 
-// The process named in a lock file, 0 when it names none.
-long PidIn(int fd) {
-    char text[32] = {};
-    ssize_t n = pread(fd, text, sizeof text - 1, 0);
-    if (n <= 0)
-        return 0;
-    long pid = std::strtol(text, nullptr, 10);
-    return pid > 0 ? pid : 0;
-}
-
-// Whether a copy holds the lock of this socket (its lock file exists and is locked).
-bool HeldByAnother(const std::string& socketPath, long* pid) {
-    int fd = open(LockPathOf(socketPath).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// What the running copy wrote for a second start: its process id and the socket's path, a
+// line each.
+void ReadNotice(const std::string& path, InstanceLock* lock) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (held)
-        *pid = PidIn(fd);
+        return;
+    char text[sizeof(sockaddr_un{}.sun_path) + 64] = {};
+    ssize_t n = read(fd, text, sizeof text - 1);
     close(fd);
-    return held;
+    if (n <= 0)
+        return;
+    std::string all(text, size_t(n));
+    size_t eol = all.find('\n');
+    size_t end = eol == std::string::npos ? std::string::npos : all.find('\n', eol + 1);
+    if (end == std::string::npos)
+        return; // not (yet) both lines
+    long pid = std::strtol(all.c_str(), nullptr, 10);
+    lock->runningPid = pid > 0 ? pid : 0;
+    lock->socketPath = all.substr(eol + 1, end - eol - 1);
+}
+
+// The first of SocketPaths() whose folder can be used; "" when none can.
+std::string PickSocketPath(std::vector<std::string>* notes) {
+    const char* explicitPath = std::getenv("TARNWICK_DESKTOP");
+    bool ours = !(explicitPath && *explicitPath);
+    std::vector<std::string> paths = SocketPaths();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        std::string dir = FolderOf(path), why;
+        if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
+            why = "the socket path " + path + " is too long";
+        } else {
+            // The fallback folder's parent (~/.cache) may not exist yet in a fresh home.
+            if (i > 0)
+                mkdir(FolderOf(dir).c_str(), 0700);
+            if (EnsureFolder(dir, ours, &why))
+                return path;
+        }
+        if (notes)
+            notes->push_back("not using " + dir + ": " + why);
+    }
+    return "";
 }
 
 } // namespace
@@ -76,77 +104,70 @@ bool EnsureFolder(const std::string& dir, bool ours, std::string* error) {
         *error = Errno("cannot make " + dir + " private");
         return false;
     }
+    // A folder we cannot write takes no socket: a later one may.
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        *error = Errno("cannot write in " + dir);
+        return false;
+    }
     return true;
 }
 
 InstanceLock TakeInstanceLock(std::vector<std::string>* notes, std::string* error) {
     InstanceLock lock;
-    const char* explicitPath = std::getenv("TARNWICK_DESKTOP");
-    bool ours = !(explicitPath && *explicitPath);
-    std::vector<std::string> paths = SocketPaths();
-    std::string lastReason = "no folder for the desktop socket";
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
-        std::string dir = FolderOf(path), why;
-        if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
-            why = "the socket path " + path + " is too long";
-        } else {
-            // The fallback folder's parent (~/.cache) may not exist yet in a fresh home.
-            if (i > 0)
-                mkdir(FolderOf(dir).c_str(), 0700);
-            if (EnsureFolder(dir, ours, &why)) {
-                std::string lockPath = LockPathOf(path);
-                int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-                if (fd < 0) {
-                    why = Errno("cannot open " + lockPath);
-                } else if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                    lock.role = InstanceRole::kFirst;
-                    lock.fd = fd;
-                    lock.socketPath = path;
-                    break;
-                } else if (errno == EWOULDBLOCK) {
-                    lock.role = InstanceRole::kSecond;
-                    lock.socketPath = path;
-                    lock.runningPid = PidIn(fd);
-                    close(fd);
-                    return lock;
-                } else {
-                    why = Errno("cannot lock " + lockPath);
-                    close(fd);
-                }
-            }
-        }
-        lastReason = why;
-        if (notes)
-            notes->push_back("not using " + dir + ": " + why);
-    }
-    if (lock.role != InstanceRole::kFirst) {
-        *error = lastReason;
+    std::string config = TarnwickFolder(UserFolder::Config);
+    if (config.empty()) {
+        *error = "there is no home folder to keep the lock in";
         return lock;
     }
-    // A copy that had to fall back to a later folder may be running while this one found
-    // an earlier folder usable again: that copy is the running one.
-    for (size_t i = 0; i < paths.size(); ++i) {
-        long pid = 0;
-        if (paths[i] != lock.socketPath && HeldByAnother(paths[i], &pid)) {
-            ReleaseInstanceLock(&lock);
-            lock.role = InstanceRole::kSecond;
-            lock.socketPath = paths[i];
-            lock.runningPid = pid;
+    MakeFolders(config);
+    int fd = open(config.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = Errno("cannot open " + config);
+        return lock;
+    }
+    int taken = flock(fd, LOCK_EX | LOCK_NB);
+    if (taken != 0 && errno != EWOULDBLOCK) {
+        // A file system that locks no folders (NFS takes a lock only on what is open for
+        // writing): a file in it then, which is never replaced nor removed.
+        close(fd);
+        std::string file = config + "/instance.lock";
+        fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *error = Errno("cannot open " + file);
+            return lock;
+        }
+        taken = flock(fd, LOCK_EX | LOCK_NB);
+        if (taken != 0 && errno != EWOULDBLOCK) {
+            *error = Errno("cannot lock " + file);
+            close(fd);
             return lock;
         }
     }
-    // The process that runs, for a second start to name: written over the last one's and
-    // then cut to its length, so that a second start never reads an empty file, and the
-    // file system has no emptied file to write out at once (as ext4 does for a file cut
-    // to nothing, expecting it to be replaced).
-    std::string pid = std::to_string(getpid()) + "\n";
-    if (pwrite(lock.fd, pid.data(), pid.size(), 0) == ssize_t(pid.size()))
-        (void)!ftruncate(lock.fd, off_t(pid.size()));
+    std::string notice = config + "/instance";
+    if (taken != 0) {
+        close(fd);
+        lock.role = InstanceRole::kSecond;
+        ReadNotice(notice, &lock);
+        if (lock.socketPath.empty())
+            lock.socketPath = SocketPath(); // where a copy of our set-up would answer
+        return lock;
+    }
+    lock.role = InstanceRole::kFirst;
+    lock.fd = fd;
+    lock.socketPath = PickSocketPath(notes);
+    // For a second start, whatever its runtime folder: the copy that runs and where it
+    // answers. Written whole, so that it is never read half.
+    std::string text = std::to_string(getpid()) + "\n" + lock.socketPath + "\n";
+    if (ReplaceFileWhole(notice, text, 0600, false) == 0)
+        lock.noticePath = notice;
     return lock;
 }
 
 void ReleaseInstanceLock(InstanceLock* lock) {
+    // The notice goes while the lock is still held: it never takes the next copy's with it.
+    if (!lock->noticePath.empty())
+        unlink(lock->noticePath.c_str());
+    lock->noticePath.clear();
     if (lock->fd >= 0)
         close(lock->fd); // the lock goes with the last descriptor of its file
     lock->fd = -1;

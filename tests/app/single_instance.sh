@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Exactly one copy runs, whatever the first copy is doing. A second start while the first
-# is stuck in a download that never answers, while 20 clients hold the desktop socket and
-# say nothing, or with a runtime folder that cannot be written, exits 0 within 2 s and
-# opens no second main window. A start without a display says why and exits non-zero at
-# once, holding nothing.
+# Exactly one copy runs, whatever the first copy is doing and whatever the second start's
+# environment. A second start while the first is stuck in a download that never answers,
+# while 20 clients hold the desktop socket and say nothing, with a runtime folder that
+# cannot be written, with another runtime folder or none, or after the config folder was
+# emptied and the socket's folder removed, exits 0 within 2 s and opens no second main
+# window. A start without a display says why and exits non-zero at once, holding nothing.
 source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
 cc "$E2E_SUPPORT/hold.c" -o "$WORK/hold" || fail "cannot build the hold helper"
@@ -82,13 +83,13 @@ raised_then_end
 #    folder, and the second still finds the first. Root writes anywhere, so as root the
 #    copies run as nobody.
 unset TARNWICK_DESKTOP
-export XDG_RUNTIME_DIR=$WORK/readonly XDG_CACHE_HOME=$WORK/cache
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
+export XDG_RUNTIME_DIR=$WORK/readonly XDG_CACHE_HOME=$WORK/cache3 XDG_CONFIG_HOME=$WORK/config3
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
 if [ "$RUNNER" = 0 ]; then
     RUNNER=65534
     AS="setpriv --reuid=$RUNNER --regid=$RUNNER --clear-groups --"
     chmod -R a+rX "$WORK"
-    chown "$RUNNER" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
+    chown "$RUNNER" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
 fi
 chmod 500 "$XDG_RUNTIME_DIR"
 ctl() { $AS "$PREFIX/bin/tarnwick-ctl" "$@"; }
@@ -128,4 +129,25 @@ TW_PID=$!
 STARTED+=("$TW_PID")
 for i in $(seq 100); do ctl windows >/dev/null 2>&1 && break; sleep 0.1; done
 ctl idle 20000 >/dev/null || fail "a start after the failed ones did not run"
+
+# 5. A second start finds the running copy whatever its own environment: another runtime
+#    folder, none at all, and after everything in the config folder and the running copy's
+#    socket folder was removed (it then cannot reach the copy: one line says so). Never two
+#    copies.
+mkdir -p "$WORK/other"
+chown "$RUNNER" "$WORK/other"
+chmod 700 "$WORK/other"
+XDG_RUNTIME_DIR=$WORK/other second_start "another runtime folder"
+[ -s "$WORK/second.log" ] && fail "another runtime folder: $(cat "$WORK/second.log")"
+unset XDG_RUNTIME_DIR
+second_start "no runtime folder"
+export XDG_RUNTIME_DIR=$WORK/readonly
+[ -s "$WORK/second.log" ] && fail "no runtime folder: $(cat "$WORK/second.log")"
+rm -f "$XDG_CONFIG_HOME"/tarnwick/*
+XDG_RUNTIME_DIR=$WORK/other second_start "the config folder emptied"
+rm -rf "$XDG_CACHE_HOME/tarnwick"
+second_start "the socket folder removed"
+expect_eq "$(wc -l <"$WORK/second.log")" "1" "lines on stderr of the start that cannot reach it"
+grep -q "did not answer" "$WORK/second.log" || fail "its reason: $(cat "$WORK/second.log")"
+kill -0 "$TW_PID" 2>/dev/null || fail "the running copy is gone"
 echo PASS

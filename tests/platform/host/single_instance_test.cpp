@@ -1,6 +1,6 @@
-// The single-instance lock: which folder holds it, what a second taker learns, and the
-// folders that are passed over (another user's, one that is no folder, one that cannot be
-// written).
+// The single-instance lock: it is found by every start of the user whatever the start's
+// runtime folder, what a second taker learns, and the socket folders that are passed over
+// (another user's, one that is no folder, one that cannot be written).
 #include "platform/host/single_instance.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +24,7 @@ class SingleInstance : public ::testing::Test {
         char tmpl[] = "/tmp/tw-instance-XXXXXX";
         dir = mkdtemp(tmpl);
         unsetenv("TARNWICK_DESKTOP");
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
         setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
         mkdir((dir + "/runtime").c_str(), 0700);
@@ -32,6 +32,7 @@ class SingleInstance : public ::testing::Test {
     void TearDown() override {
         for (auto& lock : held)
             tw::host::ReleaseInstanceLock(&lock);
+        unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("XDG_CACHE_HOME");
         std::system(("chmod -R u+rwx '" + dir + "'; rm -rf '" + dir + "'").c_str());
@@ -62,9 +63,48 @@ TEST_F(SingleInstance, TheFirstHoldsItAndASecondLearnsWhereItAnswers) {
     EXPECT_EQ(second.role, InstanceRole::kSecond);
     EXPECT_EQ(second.socketPath, Primary());
     EXPECT_EQ(second.runningPid, long(getpid()));
-    // Released (as when the first copy ends, however it ends): the next start is first.
+    // Released (as when the first copy ends, however it ends): the next start is first, and
+    // the notice for second starts is gone with the copy.
     tw::host::ReleaseInstanceLock(&held[0]);
+    EXPECT_NE(access((dir + "/config/tarnwick/instance").c_str(), F_OK), 0);
     EXPECT_EQ(Take().role, InstanceRole::kFirst);
+}
+
+// A second start finds the running copy whatever its own runtime folder, and also when the
+// running copy's notice, socket folder or runtime folder was removed meanwhile.
+TEST_F(SingleInstance, EveryStartOfTheUserFindsTheLock) {
+    ASSERT_EQ(Take().role, InstanceRole::kFirst) << error;
+    struct Case {
+        const char* name;
+        void (*change)(const std::string& dir);
+        std::string socketPath; // what the second learns ("" for its own first path)
+    } cases[] = {
+        {"another runtime folder",
+         [](const std::string& d) { setenv("XDG_RUNTIME_DIR", (d + "/elsewhere").c_str(), 1); },
+         "primary"},
+        {"no runtime folder", [](const std::string&) { unsetenv("XDG_RUNTIME_DIR"); }, "primary"},
+        {"a socket of its own",
+         [](const std::string& d) { setenv("TARNWICK_DESKTOP", (d + "/mine.sock").c_str(), 1); },
+         "primary"},
+        {"the notice removed",
+         [](const std::string& d) {
+             unlink((d + "/config/tarnwick/instance").c_str());
+             setenv("XDG_RUNTIME_DIR", (d + "/runtime").c_str(), 1);
+         },
+         ""},
+        {"the runtime folder removed",
+         [](const std::string& d) { std::system(("rm -rf '" + d + "/runtime'").c_str()); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(dir);
+        InstanceLock second = Take();
+        EXPECT_EQ(second.role, InstanceRole::kSecond);
+        if (!c.socketPath.empty()) {
+            EXPECT_EQ(second.socketPath, Primary());
+        }
+        unsetenv("TARNWICK_DESKTOP");
+    }
 }
 
 TEST_F(SingleInstance, AnUnusableRuntimeFolderIsPassedOverAndSaidSo) {
@@ -112,36 +152,47 @@ TEST_F(SingleInstance, AnUnusableRuntimeFolderIsPassedOverAndSaidSo) {
     }
 }
 
-TEST_F(SingleInstance, ACopyInTheFallbackFolderCountsWhenTheRuntimeFolderIsBack) {
-    // A copy that started while the runtime folder was unusable holds the fallback lock.
-    std::system(("mkdir -p '" + dir + "/cache/tarnwick'").c_str());
-    int other = open((Fallback() + ".instance").c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(flock(other, LOCK_EX), 0);
-    InstanceLock lock = Take();
-    EXPECT_EQ(lock.role, InstanceRole::kSecond);
-    EXPECT_EQ(lock.socketPath, Fallback());
-    close(other);
-    EXPECT_EQ(Take().role, InstanceRole::kFirst);
-}
-
-TEST_F(SingleInstance, NoUsableFolderMeansNoLockAndAReason) {
+// Without a folder for the socket the copy still runs alone: only other processes cannot
+// reach it. Without a config folder to lock there is no way to be sure of that.
+TEST_F(SingleInstance, NoSocketFolderStillLocksNoConfigFolderDoesNot) {
     std::ofstream(dir + "/runtime/tarnwick") << "x";
     std::ofstream(dir + "/cache") << "x"; // not even a folder to make one in
     InstanceLock lock = Take();
-    EXPECT_EQ(lock.role, InstanceRole::kNone);
-    EXPECT_NE(error.find("cache"), std::string::npos) << error;
+    EXPECT_EQ(lock.role, InstanceRole::kFirst) << error;
+    EXPECT_EQ(lock.socketPath, "");
     EXPECT_EQ(notes.size(), 2u);
+    EXPECT_EQ(Take().role, InstanceRole::kSecond);
+    tw::host::ReleaseInstanceLock(&held.back());
+
+    std::system(("rm -rf '" + dir + "/config'").c_str());
+    std::ofstream(dir + "/config") << "x";
+    lock = Take();
+    EXPECT_EQ(lock.role, InstanceRole::kNone);
+    EXPECT_NE(error.find(dir + "/config/tarnwick"), std::string::npos) << error;
 }
 
-TEST_F(SingleInstance, AnExplicitSocketKeepsItsLockBesideIt) {
+// Nothing is made through a link planted where the lock's files go.
+TEST_F(SingleInstance, PlantedLinksAreNotFollowed) {
+    mkdir((dir + "/config").c_str(), 0700);
+    mkdir((dir + "/config/tarnwick").c_str(), 0700);
+    std::string target = dir + "/target";
+    ASSERT_EQ(symlink(target.c_str(), (dir + "/config/tarnwick/instance").c_str()), 0);
+    InstanceLock lock = Take();
+    ASSERT_EQ(lock.role, InstanceRole::kFirst) << error;
+    EXPECT_NE(access(target.c_str(), F_OK), 0);
+    struct stat st {};
+    ASSERT_EQ(lstat((dir + "/config/tarnwick/instance").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)); // the link was replaced, not written through
+}
+
+TEST_F(SingleInstance, AnExplicitSocketIsWhereItAnswers) {
     std::string path = dir + "/elsewhere/desktop.sock";
     setenv("TARNWICK_DESKTOP", path.c_str(), 1);
     InstanceLock lock = Take();
     unsetenv("TARNWICK_DESKTOP");
     ASSERT_EQ(lock.role, InstanceRole::kFirst) << error;
     EXPECT_EQ(lock.socketPath, path);
-    EXPECT_EQ(access((path + ".instance").c_str(), F_OK), 0);
+    EXPECT_EQ(Take().socketPath, path);
 }
 
 } // namespace
