@@ -55,8 +55,14 @@ int Connect(const std::string& path, std::string* error, int timeoutMs) {
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        *error = "cannot connect to " + path + ": " + std::strerror(errno);
+        // A full queue past the time limit: the program there takes no connections now.
+        int err = errno;
+        *error = err == EAGAIN && timeoutMs >= 0
+                     ? "the program at " + path + " took no connection within " +
+                           std::to_string(timeoutMs) + " ms (is it stopped?)"
+                     : "cannot connect to " + path + ": " + std::strerror(err);
         close(fd);
+        errno = err;
         return -1;
     }
     return fd;

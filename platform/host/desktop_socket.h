@@ -21,11 +21,13 @@ std::vector<std::string> SocketPaths();
 // The first of them.
 std::string SocketPath();
 
-// Connects to the socket at path; -1 (and the reason in error) when nobody listens, or
-// when it does not take the connection within timeoutMs (< 0: no limit).
+// Connects to the socket at path; -1 (and the reason in error, errno kept) when nobody
+// listens, or when it does not take the connection within timeoutMs (< 0: no limit; errno
+// EAGAIN). The limit stays on the socket for what is sent over it.
 int Connect(const std::string& path, std::string* error, int timeoutMs = -1);
 
-// Writes all of text; false when the peer has gone.
+// Writes all of text; false when the peer has gone, or (errno EAGAIN) when it took nothing
+// within the socket's time limit.
 bool WriteAll(int fd, const std::string& text);
 
 // Reads lines from a stream socket, keeping what follows a line for the next call.

@@ -20,7 +20,11 @@ using nlohmann::json;
 namespace {
 
 const char kUsage[] =
-    "usage: tarnwick-ctl VERB [ARGS]\n"
+    "usage: tarnwick-ctl [--connect-timeout MS] [--timeout MS] VERB [ARGS]\n"
+    "  --connect-timeout MS       give up when the program takes no connection within MS\n"
+    "                             milliseconds (default 5000: a program that is stopped)\n"
+    "  --timeout MS               give up on a reply that is not in within MS milliseconds\n"
+    "                             (default 30000; an idle request adds its own time-out)\n"
     "  windows                    top-level windows, topmost first\n"
     "  find TITLE                 handle of the window with that title, or null\n"
     "  activate W                 show W and make it the foreground window\n"
@@ -47,6 +51,10 @@ const char kUsage[] =
     "The socket is $TARNWICK_DESKTOP, else $XDG_RUNTIME_DIR/tarnwick/desktop.sock\n"
     "(/tmp/tarnwick-$UID/desktop.sock without it), else, where the program could not use\n"
     "that folder, $XDG_CACHE_HOME/tarnwick/desktop.sock (~/.cache/tarnwick/...).\n";
+
+// How long to wait for the program: to take the connection, and for each reply.
+int gConnectTimeoutMs = 5000;
+int gReplyTimeoutMs = 30000;
 
 int Usage(const char* problem) {
     if (problem)
@@ -178,7 +186,7 @@ void PrintContent(json reply) {
 // How long to wait for the reply to a request line: an idle request may rightly take its
 // whole timeout first.
 int ReplyTimeoutMs(const std::string& line) {
-    int timeoutMs = 30000;
+    int timeoutMs = gReplyTimeoutMs;
     json parsed = json::parse(line, nullptr, false);
     if (parsed.is_object() && parsed.value("op", json()) == "idle") {
         long long wait = 10000;
@@ -193,15 +201,29 @@ int ReplyTimeoutMs(const std::string& line) {
 bool Exchange(int fd, tw::host::LineReader* reader, const std::string& line, std::string* reply,
               std::string* error) {
     if (!tw::host::WriteAll(fd, line + "\n")) {
-        *error = "the program closed the connection";
+        *error = errno == EAGAIN || errno == EWOULDBLOCK
+                     ? "the program took no request within " + std::to_string(gConnectTimeoutMs) +
+                           " ms (is it stopped?)"
+                     : "the program closed the connection";
         return false;
     }
-    tw::host::LineReader::Result got = reader->Read(reply, SIZE_MAX / 2, ReplyTimeoutMs(line));
+    int limit = ReplyTimeoutMs(line);
+    tw::host::LineReader::Result got = reader->Read(reply, SIZE_MAX / 2, limit);
     if (got == tw::host::LineReader::kLine)
         return true;
-    *error = got == tw::host::LineReader::kTimeout ? "no reply in time"
-                                                   : "the program closed the connection";
+    *error = got == tw::host::LineReader::kTimeout
+                 ? "no reply within " + std::to_string(limit) + " ms (is the program stopped?)"
+                 : "the program closed the connection";
     return false;
+}
+
+// A time limit given on the command line: a whole number of milliseconds, at least 1.
+bool ParseLimit(const char* text, int* ms) {
+    long long v;
+    if (!ParseInt(text, &v) || v < 1 || v > INT_MAX / 2)
+        return false;
+    *ms = int(v);
+    return true;
 }
 
 bool IsOk(const std::string& replyLine, json* reply) {
@@ -238,6 +260,31 @@ int Pipe(int fd) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The options come before the verb.
+    int first = 1;
+    while (first < argc && std::strncmp(argv[first], "--", 2) == 0 &&
+           std::strcmp(argv[first], "--help") != 0 && std::strcmp(argv[first], "--version") != 0) {
+        std::string option = argv[first];
+        std::string value;
+        size_t equals = option.find('=');
+        if (equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+        } else if (first + 1 < argc) {
+            value = argv[++first];
+        }
+        int* limit = option == "--connect-timeout" ? &gConnectTimeoutMs
+                     : option == "--timeout"       ? &gReplyTimeoutMs
+                                                   : nullptr;
+        if (!limit)
+            return Usage(("unknown option: " + option).c_str());
+        if (!ParseLimit(value.c_str(), limit))
+            return Usage(
+                (option + " takes a number of milliseconds, not \"" + value + "\"").c_str());
+        ++first;
+    }
+    argc -= first - 1;
+    argv += first - 1;
     if (argc < 2)
         return Usage(nullptr);
     std::string verb = argv[1];
@@ -274,18 +321,22 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
+    int missing = 0; // why the first path was no use: nobody there (or a program stopped)
     // The running copy answers at the first of these it could use.
     int fd = -1;
     for (const std::string& path : tw::host::SocketPaths()) {
         std::string why;
-        fd = tw::host::Connect(path, &why);
+        fd = tw::host::Connect(path, &why, gConnectTimeoutMs);
         if (fd >= 0)
             break;
-        if (error.empty())
+        if (error.empty()) {
             error = why;
+            missing = errno != EAGAIN;
+        }
     }
     if (fd < 0) {
-        std::fprintf(stderr, "tarnwick-ctl: %s (is Tarnwick running?)\n", error.c_str());
+        std::fprintf(stderr, "tarnwick-ctl: %s%s\n", error.c_str(),
+                     missing ? " (is Tarnwick running?)" : "");
         return 1;
     }
     if (verb == "pipe") {

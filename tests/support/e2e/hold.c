@@ -3,8 +3,12 @@
  *                       connection and never answers: a data server that stalls.
  *   hold unix PATH N    opens N connections to the Unix socket at PATH; every other one
  *                       sends half a request line, the rest send nothing. Prints "ready"
- *                       once all are connected. */
+ *                       once all are connected.
+ *   hold fill PATH      opens connections to the Unix socket at PATH until its listener's
+ *                       queue is full (a listener that does not accept them), then prints
+ *                       "ready". */
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -58,11 +62,40 @@ static int Unix(const char* path, int n) {
         pause();
 }
 
+static int Fill(const char* path) {
+    struct sockaddr_un a;
+    memset(&a, 0, sizeof a);
+    a.sun_family = AF_UNIX;
+    if (strlen(path) >= sizeof a.sun_path)
+        return 1;
+    strcpy(a.sun_path, path);
+    for (int i = 0; i < 10000; ++i) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return 1;
+        if (connect(fd, (struct sockaddr*)&a, sizeof a) != 0) {
+            if (errno != EAGAIN) {
+                perror("connect");
+                return 1;
+            }
+            close(fd);
+            printf("ready\n");
+            fflush(stdout);
+            for (;;)
+                pause();
+        }
+    }
+    fprintf(stderr, "the queue never filled\n");
+    return 1;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "tcp") == 0)
         return Tcp(argv[2]);
     if (argc == 4 && strcmp(argv[1], "unix") == 0)
         return Unix(argv[2], atoi(argv[3]));
-    fprintf(stderr, "usage: hold tcp PORTFILE | hold unix PATH N\n");
+    if (argc == 3 && strcmp(argv[1], "fill") == 0)
+        return Fill(argv[2]);
+    fprintf(stderr, "usage: hold tcp PORTFILE | hold unix PATH N | hold fill PATH\n");
     return 2;
 }
