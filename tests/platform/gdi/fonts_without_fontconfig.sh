@@ -5,7 +5,7 @@
 # path) says so on the error output, keeps no answer, and goes on running.
 source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
-answers=$HOME/.cache/tarnwick/fonts
+answers=$XDG_CACHE_HOME/tarnwick/fonts
 loads_fontconfig() { grep -q "libfontconfig" "/proc/$TW_PID/maps"; }
 stop_tarnwick() {
     ctl minimize Tarnwick >/dev/null 2>&1 || true

@@ -35,7 +35,7 @@ fail() {
 
 # Nothing of the user's own set-up may leak in or be touched.
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/runtime
-export XDG_DATA_HOME=$WORK/data-home
+export XDG_DATA_HOME=$WORK/data-home XDG_CACHE_HOME=$WORK/cache
 export TARNWICK_REGISTRY=$WORK/registry.reg TARNWICK_DESKTOP=$WORK/run/desktop.sock
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
