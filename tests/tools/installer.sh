@@ -2,7 +2,7 @@
 # tarnwick-install seeds the user's own data directory from the bundled data and records
 # it without touching the user's settings: the season file follows the bundle, the
 # standings and roster files the user has are never replaced; it changes nothing when run
-# again, and leaves a registry file it cannot read alone.
+# again, and leaves a registry file it cannot read alone, and files the user made read-only.
 set -euo pipefail
 install_bin="$TW_BINARY_DIR/tools/tarnwick-install"
 work="$(mktemp -d /tmp/tw-e2e-install-XXXXXX)"
@@ -59,6 +59,30 @@ for line in '"OffSet"="-7"' '"Index"=dword:00000002' '"Team"=dword:0000001d' \
             '"Server"="data.example:8080"'; do
   grep -qxF "$line" "$TARNWICK_REGISTRY" || fail "missing $line"
 done
+
+# Files the user made read-only are kept: the installer says which and exits 1.
+printf 'an older season\r\n' >"$data/Season.dat"
+chmod 0444 "$data/Season.dat"
+if "$install_bin" "$work/prefix" 2>"$work/err" >/dev/null; then fail "replaced a read-only season"; fi
+grep -qF "cannot replace $data/Season.dat: Permission denied" "$work/err" ||
+  fail "unclear message: $(cat "$work/err")"
+[ "$(cat "$data/Season.dat")" = $'an older season\r' ] || fail "the read-only season was replaced"
+[ "$(stat -c %a "$data/Season.dat")" = 444 ] || fail "the read-only season changed its mode"
+chmod 0644 "$data/Season.dat"
+"$install_bin" "$work/prefix" >/dev/null || fail "install once the season is writable again"
+cp "$TARNWICK_REGISTRY" "$work/before.reg"
+chmod 0444 "$TARNWICK_REGISTRY"
+"$install_bin" --server data.example:8080 "$work/prefix" >/dev/null ||
+  fail "an install that changes nothing needs no writable registry"
+if "$install_bin" --server other.example "$work/prefix" 2>"$work/err" >/dev/null; then
+  fail "wrote a read-only registry file"
+fi
+grep -qF "cannot write the registry file $TARNWICK_REGISTRY: Permission denied" "$work/err" ||
+  fail "unclear message: $(cat "$work/err")"
+cmp -s "$TARNWICK_REGISTRY" "$work/before.reg" || fail "the read-only registry file was replaced"
+chmod 0644 "$TARNWICK_REGISTRY"
+ls -A "$data" | grep -v -x -e Season.dat -e Standings.dat -e Roster.dat && fail "files left beside the data"
+ls -A "$work/conf" | grep -v -x -e registry.reg -e registry.reg.lock && fail "files left beside the registry"
 
 # Bad input: a clear message, exit 1, nothing written.
 printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Vell' \

@@ -96,13 +96,18 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-std::string Explain(LONG error) {
+// What went wrong with the registry file; reason: errno right after the call that failed.
+std::string Explain(LONG error, int reason) {
     std::string file = RegistryFile();
     if (error == ERROR_BADDB)
         return "the registry file " + file +
                " is not a registry export that can be read; it was left as it is. Repair or "
                "remove it and run tarnwick-install again.";
-    return "cannot write the registry file " + file + " (error " + std::to_string(error) + ")";
+    if (error == ERROR_ACCESS_DENIED)
+        return "cannot write the registry file " + file + ": " + strerror(reason) +
+               " (it is read-only, or in a folder that is); it was left as it is";
+    return "cannot write the registry file " + file + ": " + strerror(reason) + " (error " +
+           std::to_string(error) + ")";
 }
 
 // The user's own data directory, apart from everything an install writes (a prefix of
@@ -123,16 +128,23 @@ bool ReadWhole(const std::string& path, std::string* bytes) {
     return !in.bad();
 }
 
-// Puts bytes in place of dir/name in one step: a temporary file beside it, flushed to the
-// disk, renamed over it. The user's file is either the old one or the whole new one.
+// Puts bytes in place of dir/name in one step (platform/base: files replaced whole). The
+// user's file is either the old one or the whole new one; one the user made read-only is
+// kept.
 bool WriteAtomically(const std::string& dir, const std::string& name, const std::string& bytes,
                      std::string* error) {
+    std::string path = dir + "/" + name;
     bool notStarted = false;
-    int err = ReplaceFileWhole(dir + "/" + name, bytes, 0644, true, &notStarted);
+    int err = ReplaceFileWhole(path, bytes, 0644, true, &notStarted);
     if (err == 0)
         return true;
-    *error = (notStarted ? "cannot write in " + dir : "cannot write " + dir + "/" + name) + ": " +
-             strerror(err);
+    struct stat st;
+    if (notStarted && lstat(path.c_str(), &st) == 0)
+        *error = "cannot replace " + path + ": " + strerror(err) +
+                 " (it is read-only, or in a folder that is); it was left as it is";
+    else
+        *error =
+            (notStarted ? "cannot write in " + dir : "cannot write " + path) + ": " + strerror(err);
     return false;
 }
 
@@ -148,6 +160,8 @@ bool SeedDataDirectory(const std::string& bundle, const std::string& dir, std::s
     for (const char* name : {"Season.dat", "Standings.dat", "Roster.dat"}) {
         bool always = strcmp(name, "Season.dat") == 0;
         std::string target = dir + "/" + name;
+        // What an install or a download killed halfway left beside the file goes first.
+        RemoveStaleReplacements(target);
         struct stat st;
         if (!always && lstat(target.c_str(), &st) == 0)
             continue; // downloaded or kept by the user: never replaced
@@ -238,13 +252,19 @@ int main(int argc, char** argv) {
     LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, nullptr, 0, 0, nullptr, &key,
                                  &disposition);
     if (error != ERROR_SUCCESS)
-        return Fail(Explain(error));
+        return Fail(Explain(error, errno));
     error = SetText(key, u"Install", install);
     if (error == ERROR_SUCCESS && haveServer)
         error = SetText(key, u"Server", WidenUtf8(server.c_str()));
-    RegCloseKey(key);
+    int reason = errno;
+    // The values go into the file together as the key is closed.
+    LONG written = RegCloseKey(key);
+    if (error == ERROR_SUCCESS && written != ERROR_SUCCESS) {
+        error = written;
+        reason = errno;
+    }
     if (error != ERROR_SUCCESS)
-        return Fail(Explain(error));
+        return Fail(Explain(error, reason));
     printf("tarnwick-install: Install = %s%s%s (in %s), seeded from %s\n", data.c_str(),
            haveServer ? ", Server = " : "", haveServer ? server.c_str() : "",
            RegistryFile().c_str(), bundle.c_str());
