@@ -6,9 +6,14 @@
  *                       once all are connected.
  *   hold fill PATH      opens connections to the Unix socket at PATH until its listener's
  *                       queue is full (a listener that does not accept them), then prints
- *                       "ready". */
+ *                       "ready".
+ *   hold slow PORTFILE FILE
+ *                       listens on a free loopback port (written to PORTFILE) and answers
+ *                       every request with FILE, 256 bytes every 5 ms: a data server on a
+ *                       slow line. */
 #include <arpa/inet.h>
 #include <errno.h>
+#include <signal.h>
 #include <netinet/in.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -62,6 +67,57 @@ static int Unix(const char* path, int n) {
         pause();
 }
 
+static int Slow(const char* portFile, const char* file) {
+    FILE* in = fopen(file, "rb");
+    static char body[1 << 20];
+    size_t size = in ? fread(body, 1, sizeof body, in) : 0;
+    if (!in)
+        return 1;
+    fclose(in);
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, (struct sockaddr*)&a, sizeof a) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, (struct sockaddr*)&a, &len) != 0)
+        return 1;
+    FILE* out = fopen(portFile, "w");
+    if (!out)
+        return 1;
+    fprintf(out, "%d\n", ntohs(a.sin_port));
+    fclose(out);
+    signal(SIGPIPE, SIG_IGN);
+    for (;;) {
+        int c = accept(fd, NULL, NULL);
+        if (c < 0)
+            continue;
+        char request[8192];
+        size_t got = 0;
+        while (got < sizeof request - 1) { /* the request's headers, to their blank line */
+            ssize_t n = read(c, request + got, sizeof request - 1 - got);
+            if (n <= 0)
+                break;
+            got += (size_t)n;
+            request[got] = 0;
+            if (strstr(request, "\r\n\r\n"))
+                break;
+        }
+        char head[128];
+        int h =
+            snprintf(head, sizeof head,
+                     "HTTP/1.1 200 OK\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n", size);
+        int ok = write(c, head, (size_t)h) == h;
+        for (size_t sent = 0; ok && sent < size; sent += 256) {
+            size_t piece = size - sent < 256 ? size - sent : 256;
+            ok = write(c, body + sent, piece) == (ssize_t)piece;
+            usleep(5000);
+        }
+        close(c);
+    }
+}
+
 static int Fill(const char* path) {
     struct sockaddr_un a;
     memset(&a, 0, sizeof a);
@@ -96,6 +152,9 @@ int main(int argc, char** argv) {
         return Unix(argv[2], atoi(argv[3]));
     if (argc == 3 && strcmp(argv[1], "fill") == 0)
         return Fill(argv[2]);
-    fprintf(stderr, "usage: hold tcp PORTFILE | hold unix PATH N | hold fill PATH\n");
+    if (argc == 4 && strcmp(argv[1], "slow") == 0)
+        return Slow(argv[2], argv[3]);
+    fprintf(stderr, "usage: hold tcp PORTFILE | hold unix PATH N | hold fill PATH | "
+                    "hold slow PORTFILE FILE\n");
     return 2;
 }
