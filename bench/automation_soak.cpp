@@ -75,6 +75,9 @@ void BM_AutomationSoak(benchmark::State& state) {
         if (child == 0) {
             setenv("TARNWICK_REGISTRY", registry.c_str(), 1);
             setenv("TARNWICK_DESKTOP", socket.c_str(), 1);
+            // Its single-instance lock too, so a Tarnwick the user runs meanwhile is no
+            // obstacle.
+            setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             execl(program.c_str(), program.c_str(), (char*)nullptr);
             _exit(127);

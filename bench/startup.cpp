@@ -83,6 +83,8 @@ Run RunProgram(const Sandbox& box, const std::string& program) {
     if (child == 0) {
         setenv("TARNWICK_REGISTRY", box.registry.c_str(), 1);
         setenv("TARNWICK_DESKTOP", box.socket.c_str(), 1);
+        // Its single-instance lock too, so a Tarnwick the user runs meanwhile is no obstacle.
+        setenv("XDG_CONFIG_HOME", box.dir.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         execl(program.c_str(), program.c_str(), (char*)nullptr);
         _exit(127);
