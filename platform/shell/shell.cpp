@@ -270,10 +270,16 @@ BOOL SHInitDialog(SHINITDLGINFO* info) {
     if (!info || !IsWindow(info->hDlg))
         return FALSE;
     if (info->dwMask & SHIDIM_FLAGS) {
-        // There is no input panel here, so lowering it changes nothing.
-        if (info->dwFlags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIZEDLG))
+        // There is no input panel here, so lowering it changes nothing. A full-screen
+        // dialog has no frame: its title shows in the top bar.
+        if (info->dwFlags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIZEDLG)) {
+            LONG_PTR style = GetWindowLongPtrW(info->hDlg, GWL_STYLE);
+            LONG_PTR exStyle = GetWindowLongPtrW(info->hDlg, GWL_EXSTYLE);
+            SetWindowLongPtrW(info->hDlg, GWL_STYLE, style & ~LONG_PTR(WS_CAPTION | WS_SYSMENU));
+            SetWindowLongPtrW(info->hDlg, GWL_EXSTYLE, exStyle & ~LONG_PTR(WS_EX_DLGMODALFRAME));
             SetWindowPos(info->hDlg, nullptr, 0, kTopBarH, kScreenW, kWorkH,
                          SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         if (info->dwFlags & SHIDIF_DONEBUTTON)
             SetDoneButton(info->hDlg, TRUE);
     }

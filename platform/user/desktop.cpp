@@ -92,7 +92,7 @@ void ResetWindowSystem() {
     s.timers.clear();
     s.foreground = s.focus = s.capture = nullptr;
     s.stylusDown = s.topBarPress = false;
-    s.stylusTarget = nullptr;
+    s.stylusTarget = s.framePress = nullptr;
     s.quit = false;
     s.cursor = nullptr;
     // Classes other programs registered stay: their code is still linked in.

@@ -146,19 +146,21 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND o
     SetUiThread();
     if (owner && !Get(owner))
         owner = nullptr;
-    int width = DluX(tmpl->cx), height = DluY(tmpl->cy);
-    int x, y;
+    DWORD style = (tmpl->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    DWORD exStyle = tmpl->exStyle | ((tmpl->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
+    // The template places and sizes the client area, its place counted from the work area's
+    // corner; the frame lies round it. A centred dialog is centred with its frame.
+    RECT r{DluX(tmpl->x), kWorkTop + DluY(tmpl->y), DluX(tmpl->x) + DluX(tmpl->cx),
+           kWorkTop + DluY(tmpl->y) + DluY(tmpl->cy)};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    int x = r.left, y = r.top;
     if (tmpl->style & DS_CENTER) {
         x = (kScreenW - width) / 2;
         y = kWorkTop + (kWorkH - height) / 2;
-    } else {
-        // Template places of top-level dialogs count from the work area's corner.
-        x = DluX(tmpl->x);
-        y = kWorkTop + DluY(tmpl->y);
     }
-    DWORD style = (tmpl->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    HWND hwnd = CreateWindowExW(tmpl->exStyle, u"Dialog", tmpl->title ? tmpl->title : u"", style, x,
-                                y, width, height, owner, nullptr, instance, nullptr);
+    HWND hwnd = CreateWindowExW(exStyle, u"Dialog", tmpl->title ? tmpl->title : u"", style, x, y,
+                                width, height, owner, nullptr, instance, nullptr);
     auto w = Get(hwnd);
     if (!w)
         return -1;
@@ -272,15 +274,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_PAINT: {
             PAINTSTRUCT ps;
-            HDC dc = BeginPaint(dialog, &ps);
-            // A dialog smaller than the work area shows its edge.
-            RECT r;
-            GetClientRect(dialog, &r);
-            if (dc && (r.right < kScreenW || r.bottom < kWorkH)) {
-                HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
-                FrameRect(dc, &r, frame);
-                DeleteObject(frame);
-            }
+            BeginPaint(dialog, &ps);
             EndPaint(dialog, &ps);
             return 0;
         }

@@ -89,6 +89,8 @@ void ActivateWindow(HWND hwnd, int how) {
     WindowSystem().foreground = hwnd;
     ReportAccess(AccessChange::Foreground, hwnd);
     NotifyTitle();
+    InvalidateCaption(old);
+    InvalidateCaption(hwnd);
     if (old && Get(old))
         SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
     if (WindowSystem().foreground == hwnd && Get(hwnd))

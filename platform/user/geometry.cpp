@@ -7,24 +7,13 @@
 
 namespace tw::user {
 
-int BorderWidth(const WindowPtr& w) {
-    // Top-level windows draw their own frame inside their rectangle; a child with a border
-    // style has a one-pixel frame around its client area.
-    if (IsTopLevel(w))
-        return 0;
-    if ((w->style & (WS_BORDER | WS_DLGFRAME)) ||
-        (w->exStyle & (WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE)))
-        return 1;
-    return 0;
-}
-
 RECT ClientScreenRect(const WindowPtr& w) {
     RECT r = ScreenRect(w);
-    int b = BorderWidth(w);
-    r.left += b;
-    r.top += b;
-    r.right -= b;
-    r.bottom -= b;
+    FrameInsets f = FrameOf(*w);
+    r.left += f.left;
+    r.top += f.top;
+    r.right -= f.right;
+    r.bottom -= f.bottom;
     if (r.right < r.left)
         r.right = r.left;
     if (r.bottom < r.top)

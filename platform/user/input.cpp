@@ -54,6 +54,7 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
     if (item.stylusAction == 0) {
         s.stylusDown = true;
         s.topBarPress = false;
+        s.framePress = nullptr;
         if (!s.capture && y >= 0 && y < kTopBarH) {
             s.topBarPress = true;
             return false;
@@ -76,6 +77,13 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
             target = s.capture ? s.capture : HitTest(x, y);
             if (!target)
                 return false;
+            // A tap on a window's frame is the window system's: only the X of a caption
+            // does something, when the stylus is lifted on it.
+            if (FramePart part = FrameHit(target, x, y); part != FramePart::Client) {
+                s.framePress = TakesInput(target) ? target : nullptr;
+                s.framePressClose = part == FramePart::CloseBox;
+                return false;
+            }
         }
         if (!TakesInput(target))
             return false;
@@ -87,7 +95,7 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
         return true;
     }
     if (item.stylusAction == 1) {
-        if (s.topBarPress)
+        if (s.topBarPress || s.framePress)
             return false;
         HWND target = s.capture ? s.capture : HitTest(x, y);
         if (!target || !TakesInput(target))
@@ -105,6 +113,12 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
         s.topBarPress = false;
         if (wasDown && y >= 0 && y < kTopBarH)
             HandleTopBarTap(x);
+        return false;
+    }
+    if (HWND framed = s.framePress) {
+        s.framePress = nullptr;
+        if (wasDown && s.framePressClose && FrameHit(framed, x, y) == FramePart::CloseBox)
+            PostMessageW(framed, WM_SYSCOMMAND, SC_CLOSE, 0);
         return false;
     }
     HWND target = s.capture ? s.capture : HitTest(x, y);

@@ -179,6 +179,8 @@ struct State {
     bool stylusDown = false;
     bool topBarPress = false;
     HWND stylusTarget = nullptr;
+    HWND framePress = nullptr;    // a top-level window whose frame the stylus went down on
+    bool framePressClose = false; // on the X of its caption
     // Keyboard
     bool keys[256] = {};          // down, as of the key message taken last
     bool altAlone = false;        // Alt went down and nothing else has since
@@ -229,9 +231,8 @@ bool EqualsNoCase(LPCWSTR a, LPCWSTR b);
 void RemoveFrom(std::vector<HWND>& v, HWND h); // every place of h in v
 
 // Geometry
-RECT ScreenRect(const WindowPtr& w);       // the window's rectangle on the screen
-RECT ClientScreenRect(const WindowPtr& w); // its client area on the screen
-int BorderWidth(const WindowPtr& w);
+RECT ScreenRect(const WindowPtr& w);         // the window's rectangle on the screen
+RECT ClientScreenRect(const WindowPtr& w);   // its client area on the screen
 bool EffectivelyVisible(const WindowPtr& w); // it and every ancestor (and owner of a bar)
 RECT VisibleScreenRect(const WindowPtr& w);  // the part not clipped by ancestors
 HWND TopLevelOf(HWND hwnd);
@@ -240,6 +241,21 @@ bool IsEmpty(const RECT& r);
 RECT Union(const RECT& a, const RECT& b);
 bool Contains(const RECT& r, int x, int y);
 void OffsetRectBy(RECT* r, int dx, int dy);
+
+// Frames (frame.cpp): the edge and caption round a window's client area, by its styles.
+constexpr int kCaptionH = 18;
+constexpr int kThinBorder = 1;   // WS_BORDER
+constexpr int kDoubleBorder = 3; // a dialog's frame
+struct FrameInsets {
+    int left = 0, top = 0, right = 0, bottom = 0; // from the window's edges to its client area
+};
+FrameInsets FrameOf(const Window& w);
+void PaintFrame(const WindowPtr& w, const RECT& clip); // clip: screen coordinates
+void InvalidateCaption(HWND hwnd); // its caption shows whether it is the foreground window
+// What a screen point on a top-level window is: its client area (or a child's), its edge or
+// caption, or the X of its caption.
+enum class FramePart { Client, Edge, CloseBox };
+FramePart FrameHit(HWND hwnd, int x, int y);
 
 // Painting
 void AddDirty(const RECT& screen);

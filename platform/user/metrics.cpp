@@ -20,7 +20,11 @@ int GetSystemMetrics(int index) {
         case SM_CXSCREEN: return kScreenW;
         case SM_CYSCREEN: return kScreenH;
         case SM_CXVSCROLL: return 13;
-        case SM_CYCAPTION: return kTopBarH;
+        case SM_CYCAPTION: return kCaptionH;
+        case SM_CXBORDER:
+        case SM_CYBORDER: return kThinBorder;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME: return kDoubleBorder;
     }
     return 0;
 }

@@ -1,13 +1,14 @@
-// Message boxes: a modal box in the middle of the work area with its caption, an icon,
-// the text (line feeds break lines) and an OK button.
+// Message boxes: a modal box in the middle of the work area, its caption in its title bar,
+// an icon, the text (line feeds break lines) and an OK button.
 #include "platform/user/internal.h"
 
 #include <algorithm>
 
 namespace tw::user {
 
-constexpr int kBoxW = 224;
-constexpr int kStripH = 20;
+constexpr int kBoxW = 224; // the window, frame included
+constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION;
+constexpr DWORD kBoxExStyle = WS_EX_TOPMOST | WS_EX_DLGMODALFRAME;
 constexpr int kIcon = 32;
 constexpr int kButtonW = 64;
 constexpr int kButtonH = 22;
@@ -52,26 +53,8 @@ static INT_PTR MessageBoxDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             auto* info = reinterpret_cast<BoxInfo*>(GetWindowLongPtrW(hwnd, DWLP_USER));
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            RECT r;
-            GetClientRect(hwnd, &r);
-            HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
-            FrameRect(dc, &r, frame);
-            DeleteObject(frame);
-            RECT strip{1, 1, r.right - 1, kStripH};
-            HBRUSH blue = CreateSolidBrush(RGB(0, 36, 107));
-            FillRect(dc, &strip, blue);
-            DeleteObject(blue);
-            if (info) {
-                HGDIOBJ of = SelectObject(dc, SystemUiFont(12, true));
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, RGB(255, 255, 255));
-                RECT tr{strip.left + 6, strip.top, strip.right - 6, strip.bottom};
-                DrawTextW(dc, info->caption.c_str(), -1, &tr,
-                          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-                SelectObject(dc, of);
-                if ((info->type & 0xF0) == MB_ICONERROR)
-                    DrawErrorIcon(dc, 8, kStripH + 8);
-            }
+            if (info && (info->type & 0xF0) == MB_ICONERROR)
+                DrawErrorIcon(dc, 8, 8);
             EndPaint(hwnd, &ps);
             return TRUE;
         }
@@ -94,8 +77,11 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     BoxInfo info{Str(caption ? caption : u"Error"), type};
     std::u16string body = Str(text);
     bool icon = (type & 0xF0) != 0;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, kBoxStyle, FALSE, kBoxExStyle);
+    int clientW = kBoxW - int(frame.right - frame.left);
     int textLeft = icon ? 8 + kIcon + 8 : 10;
-    int textW = kBoxW - textLeft - 10;
+    int textW = clientW - textLeft - 10;
     HFONT font = DialogFont(u"MS Sans Serif", 8);
     int textH = 0;
     {
@@ -108,13 +94,15 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         DeleteDC(dc);
     }
     int contentH = std::max(icon ? kIcon : 0, textH);
-    int boxH = std::min(kWorkH, kStripH + 8 + contentH + 12 + kButtonH + 8);
+    int frameH = int(frame.bottom - frame.top);
+    int clientH = std::min(kWorkH - frameH, 8 + contentH + 12 + kButtonH + 8);
+    int boxH = frameH + clientH;
     int x = (kScreenW - kBoxW) / 2;
     int y = kWorkTop + (kWorkH - boxH) / 2;
     if (owner && !Get(owner))
         owner = nullptr;
-    HWND box = CreateWindowExW(WS_EX_TOPMOST, u"Dialog", info.caption.c_str(), WS_POPUP, x, y,
-                               kBoxW, boxH, owner, nullptr, nullptr, nullptr);
+    HWND box = CreateWindowExW(kBoxExStyle, u"Dialog", info.caption.c_str(), kBoxStyle, x, y, kBoxW,
+                               boxH, owner, nullptr, nullptr, nullptr);
     auto w = Get(box);
     if (!w)
         return 0;
@@ -124,13 +112,13 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     w.reset();
     SetWindowLongPtrW(box, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&MessageBoxDlgProc));
     SetWindowLongPtrW(box, DWLP_USER, reinterpret_cast<LONG_PTR>(&info));
-    int textTop = kStripH + 8 + (contentH - textH) / 2;
+    int textTop = 8 + (contentH - textH) / 2;
     HWND label = CreateWindowExW(0, u"STATIC", body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT,
                                  textLeft, textTop, textW, std::max(textH, 13), box,
                                  reinterpret_cast<HMENU>(uintptr_t(0xFFFF)), nullptr, nullptr);
     HWND ok =
         CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                        (kBoxW - kButtonW) / 2, boxH - 8 - kButtonH, kButtonW, kButtonH, box,
+                        (clientW - kButtonW) / 2, clientH - 8 - kButtonH, kButtonW, kButtonH, box,
                         reinterpret_cast<HMENU>(uintptr_t(IDOK)), nullptr, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -40,16 +40,7 @@ static void PaintOne(const WindowPtr& w, const RECT& area) {
     RECT vis = Intersect(VisibleScreenRect(w), area);
     if (IsEmpty(vis))
         return;
-    int b = BorderWidth(w);
-    if (b > 0) {
-        HDC dc = CreateSurfaceDC(ScreenSurface());
-        IntersectClipRect(dc, vis.left, vis.top, vis.right, vis.bottom);
-        RECT r = ScreenRect(w);
-        HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
-        FrameRect(dc, &r, frame);
-        DeleteObject(frame);
-        DeleteDC(dc);
-    }
+    PaintFrame(w, vis);
     RECT cs = ClientScreenRect(w);
     RECT clip = Intersect(vis, cs);
     if (IsEmpty(clip))

@@ -299,6 +299,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect); // screen coordinates, top bar included
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
+// The window rectangle round a client rectangle: the frame that the styles give (edge and
+// caption) added on each side. A dialog template gives its client area; this is its window.
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL ClientToScreen(HWND hwnd, LPPOINT pt);
 BOOL ScreenToClient(HWND hwnd, LPPOINT pt);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
@@ -368,7 +371,11 @@ DWORD GetSysColor(int index);
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_CXVSCROLL 2
-#define SM_CYCAPTION 4
+#define SM_CYCAPTION 4 // a window's title bar (not the top bar of the screen)
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
 int GetSystemMetrics(int index);
 
 // ---- Resources -----------------------------------------------------------------------

@@ -275,6 +275,8 @@ BOOL DestroyWindow(HWND hwnd) {
         WindowSystem().capture = nullptr;
     if (WindowSystem().stylusTarget == hwnd)
         WindowSystem().stylusTarget = nullptr;
+    if (WindowSystem().framePress == hwnd)
+        WindowSystem().framePress = nullptr;
     if (wasVisible)
         AddDirty(area);
     WindowSystem().windows.Erase(hwnd);

@@ -3,6 +3,7 @@
 // that window's own buttons, File, Tools and Help, or Options' empty bar, on the screen the
 // user sees and the screenshot keeps.
 #include "app/app.h"
+#include "tests/app/registry_fixture.h"
 #include "tests/support/test_desktop.h"
 #include "res/res.h"
 
@@ -10,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,11 +32,7 @@ class CommandBarInFront : public ::testing::Test {
         char pattern[] = "/tmp/tw-commandbar-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        std::ofstream(dir + "/registry.reg")
-            << "Windows Registry Editor Version 5.00\n\n"
-               "[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n"
-               "\"Install\"=\"" TW_TEST_DATA "\"\n";
-        setenv("TARNWICK_REGISTRY", (dir + "/registry.reg").c_str(), 1);
+        UseBundledRegistry(dir);
         desk = std::make_unique<TestDesktop>([] {
             return WinMain(CreateModuleInstance(ProgramResources(), ProgramResourceCount()),
                            nullptr, nullptr, 0);

@@ -26,7 +26,7 @@ const DLGITEMTEMPLATEW kButtonItems[] = {
 };
 // A full-screen template: 167 units down is the whole work area; 162 units across are 243
 // px, as on the handheld (6 px per 4 units), until SHInitDialog fits such a dialog to the
-// screen.
+// screen. The template gives the client area; its caption and edge lie round it.
 const DLGTEMPLATEW kFull = {WS_POPUP | WS_CAPTION | DS_SETFONT,
                             0,
                             0,
@@ -100,7 +100,8 @@ TEST(Dialogs, FullScreenTemplateFillsTheWorkAreaAndListsItsControlsInOrder) {
     EXPECT_EQ(w["windows"][0]["title"], "Full");
     EXPECT_EQ(w["windows"][0]["visible"], true); // the modal loop showed it
     EXPECT_EQ(w["windows"][0]["foreground"], true);
-    EXPECT_EQ(w["windows"][0]["rect"], json::array({0, 26, 243, 268}));
+    // The client area at (0, 26), 243 x 268; 3 px of edge round it, an 18 px caption above.
+    EXPECT_EQ(w["windows"][0]["rect"], json::array({-3, 26 - 18 - 3, 243 + 6, 268 + 18 + 6}));
     json c = d.Ask({{"op", "controls"}, {"window", "Full"}});
     ASSERT_EQ(c["controls"].size(), 2u);
     EXPECT_EQ(c["controls"][0]["class"], "button");
