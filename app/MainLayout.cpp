@@ -1,5 +1,5 @@
 // The main window's layout: the five tabs, which controls each tab shows, the columns of
-// every list and the two team drop-downs.
+// every list, the two team drop-downs and the names a screen reader gives the day buttons.
 #include "app/app.h"
 #include "data/data.h"
 #include "platform/user/commctrl.h"
@@ -122,6 +122,12 @@ void CreateListColumns(HWND dialog) {
     InsertColumns(dialog, IDC_SEASON_LIST, schedule, 3, FullRow);
     InsertColumns(dialog, IDC_SEASON_TABLE, seasonTable, 3, 0);
     InsertColumns(dialog, IDC_ROSTER_TABLE, rosterTable, 6, 0);
+}
+
+// A screen reader says what "<" and ">" do; the buttons keep showing their signs.
+void NameDayButtons(HWND dialog) {
+    SetAccessibleNameTW(GetDlgItem(dialog, IDC_PREV_DAY), u"Previous day");
+    SetAccessibleNameTW(GetDlgItem(dialog, IDC_NEXT_DAY), u"Next day");
 }
 
 void FillTeamCombos(HWND dialog) {

@@ -44,6 +44,7 @@ BOOL OnInitDialog(HWND dialog) {
     InsertTabs(dialog);
     CreateListColumns(dialog);
     FillTeamCombos(dialog);
+    NameDayButtons(dialog);
     InitCurrentDay(dialog);
     SetTimer(dialog, RosterTimer, 100, nullptr);
     LoadStandings(dialog, StandingsPath);

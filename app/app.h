@@ -17,6 +17,7 @@ void InsertTabs(HWND dialog);
 void ShowTab(HWND dialog);
 void CreateListColumns(HWND dialog);
 void FillTeamCombos(HWND dialog);
+void NameDayButtons(HWND dialog);
 
 // Behaviour of the main window
 INT_PTR MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,8 @@
 
 #include "platform/host/host.h"
 
+#include "platform/a11y/a11y.h"
+
 #include "platform/host/desktop_server.h"
 #include "platform/host/desktop_socket.h"
 #include "platform/host/instance.h"
@@ -54,7 +56,7 @@ std::string DesktopTitle(LPCWSTR foreground) {
 struct Desktop;
 Desktop* TheDesktop = nullptr;
 
-struct Desktop : HeadlessDesktop, tw::host::DesktopEvents {
+struct Desktop : HeadlessDesktop, tw::host::DesktopEvents, tw::a11y::Desktop {
     tw::host::SdlDesktop window;
     tw::host::Server server;
     tw::host::InstanceLock lock;
@@ -101,6 +103,8 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents {
     }
 
     BOOL KeepAlive() override {
+        // A screen reader keeps hearing of the window and getting its answers meanwhile.
+        tw::a11y::Pump();
         if (!window.WaitsForInput())
             return FALSE; // no window manager to keep answering, no user to close it
         window.Wait(0, &busy);
@@ -145,6 +149,7 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents {
         }
         void CloseRequested() override { closed = true; }
         void Exposed() override { desk->Present(desk->lastScreen); }
+        void FocusChanged(bool focused) override { tw::a11y::DesktopFocusChanged(focused); }
     };
     BusyEvents busy;
 
@@ -157,6 +162,19 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents {
     void Wheel(int x, int y, int notches) override { WheelInput(x, y, notches); }
     void CloseRequested() override { Quit(); }
     void Exposed() override { Present(lastScreen); }
+    void FocusChanged(bool focused) override { tw::a11y::DesktopFocusChanged(focused); }
+
+    // tw::a11y::Desktop
+    void Wake() override { tw::host::SdlDesktop::Wake(); }
+    bool ToDisplay(const RECT& device, bool inWindow, RECT* out) override {
+        int r[4];
+        if (!window.FromDevice(device.left, device.top, device.right - device.left,
+                               device.bottom - device.top, !inWindow, r))
+            return false;
+        *out = RECT{r[0], r[1], r[0] + r[2], r[1] + r[3]};
+        return true;
+    }
+    bool Focused() override { return !window.WaitsForInput() || window.HasFocus(); }
 
     // The user closed the desktop window: the program's first dialog is cancelled as its
     // Cancel would be, so its own clean-up runs, and a message box in the way is closed.
@@ -291,6 +309,7 @@ bool OpenDesktop(int* exitCode) {
             break;
     }
     SetDesktopHooks(TheDesktop);
+    tw::a11y::Start(TheDesktop);
     return true;
 }
 
@@ -305,6 +324,7 @@ void SetDesktopIcon(HINSTANCE program) {
 void CloseDesktop() {
     if (!TheDesktop)
         return;
+    tw::a11y::Stop();
     SetDesktopHooks(nullptr);
     TheDesktop->server.Close();
     TheDesktop->window.Close();

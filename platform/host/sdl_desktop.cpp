@@ -349,6 +349,36 @@ void SdlDesktop::ToDevice(int wx, int wy, int* x, int* y) const {
     WindowToScreen(PlaceScreen(w, h, width_, height_), width_, height_, wx, wy, x, y);
 }
 
+bool SdlDesktop::FromDevice(int x, int y, int w, int h, bool display, int out[4]) const {
+    if (!window_)
+        return false;
+    int ww = width_ * scale_, wh = height_ * scale_;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    ScreenPlacement p = PlaceScreen(ww, wh, width_, height_);
+    auto along = [](int v, int origin, int size, int device) {
+        return origin + static_cast<int>(static_cast<long long>(v) * size / device);
+    };
+    int left = along(x, p.x, p.width, width_), top = along(y, p.y, p.height, height_);
+    int right = along(x + w, p.x, p.width, width_), bottom = along(y + h, p.y, p.height, height_);
+    if (display) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        left += wx;
+        right += wx;
+        top += wy;
+        bottom += wy;
+    }
+    out[0] = left;
+    out[1] = top;
+    out[2] = right - left;
+    out[3] = bottom - top;
+    return true;
+}
+
+bool SdlDesktop::HasFocus() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 // Keys held when the window loses the keyboard are let go, so none stays down for ever.
 void SdlDesktop::ReleaseKeys(DesktopEvents* events) {
     for (unsigned vk = 0; vk < 256; ++vk)
@@ -438,8 +468,11 @@ void SdlDesktop::Handle(const SDL_Event& e, DesktopEvents* events) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 events->CloseRequested();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 ReleaseKeys(events);
+                events->FocusChanged(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                events->FocusChanged(true);
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                      e.window.event == SDL_WINDOWEVENT_RESTORED)

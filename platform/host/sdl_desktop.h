@@ -28,6 +28,7 @@ struct DesktopEvents {
     virtual void Wheel(int x, int y, int notches) = 0;
     virtual void CloseRequested() = 0; // the user closed the desktop window
     virtual void Exposed() = 0;        // the window needs the screen shown again
+    virtual void FocusChanged(bool focused) { (void)focused; } // the display's keyboard focus
 };
 
 // Where the device's screen lies in a window (window pixels) and how it is drawn there.
@@ -85,6 +86,11 @@ class SdlDesktop {
 
     // Device coordinates of a point in the window (clamped to the screen).
     void ToDevice(int wx, int wy, int* x, int* y) const;
+    // The reverse, for a rectangle of the device's screen: where it lies in the window, or
+    // on the display (display true); false without a window.
+    bool FromDevice(int x, int y, int w, int h, bool display, int out[4]) const;
+    // Whether the window has the display's keyboard focus.
+    bool HasFocus() const;
     int Scale() const { return scale_; } // the scale the window opened with
 
   private:

@@ -262,6 +262,13 @@ HWND TopLevel(HWND hwnd) {
 
 } // namespace
 
+HWND SHFindMenuBar(HWND hwnd) {
+    for (auto& [bar, info] : Bars())
+        if (info.owner == hwnd && IsWindow(bar))
+            return bar;
+    return nullptr;
+}
+
 void SHInitExtraControls() {
     RegisterBarClass();
 }

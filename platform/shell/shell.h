@@ -58,6 +58,9 @@ struct MENUBARRESOURCE {
     int count;
 };
 
+// The command bar of a window; null when it has none.
+HWND SHFindMenuBar(HWND hwnd);
+
 // A command bar's buttons, for a screen reader: TB_BUTTONCOUNT gives their number,
 // CMDBAR_GETBUTTON_TW button wParam (from 0) into lParam (CMDBARBUTTON_TW*), FALSE when
 // there is none.

@@ -424,6 +424,17 @@ LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 gTracking->done = true;
             return 0;
         case MN_GETHMENU: return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+        case MN_GETITEMRECT_TW: {
+            auto* out = reinterpret_cast<RECT*>(lp);
+            if (gTracking && out)
+                for (size_t level = 0; level < gTracking->chain.size(); ++level)
+                    if (const auto* items = MenuItems(gTracking->chain[level].menu);
+                        gTracking->chain[level].window == hwnd && items && wp < items->size()) {
+                        *out = ItemScreenRect(level, int(wp));
+                        return TRUE;
+                    }
+            return FALSE;
+        }
         case MN_GETHILITE_TW:
             if (gTracking)
                 for (auto& om : gTracking->chain)

@@ -476,6 +476,9 @@ UINT GetMenuState(HMENU menu, UINT pos, UINT flags);
 // item lit in it (-1 for none), the layer's own.
 #define MN_GETHMENU 0x01E1
 #define MN_GETHILITE_TW (WM_USER + 0x7F02)
+// The layer's own: the screen rectangle of item wParam of an open menu's window (lParam:
+// RECT*); FALSE when it has no such item.
+#define MN_GETITEMRECT_TW (WM_USER + 0x7F03)
 BOOL DestroyMenu(HMENU menu);
 #define TPM_LEFTALIGN 0x0000
 #define TPM_BOTTOMALIGN 0x0020
