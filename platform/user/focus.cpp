@@ -78,6 +78,21 @@ static void RestoreFocus(HWND hwnd) {
         SetFocus(FirstTabStop(hwnd));
 }
 
+void RefocusAfterHiding() {
+    auto& s = WindowSystem();
+    HWND top = s.focusHiddenIn;
+    s.focusHiddenIn = nullptr;
+    auto w = Get(top);
+    if (!w || s.foreground != top || !EffectivelyVisible(w))
+        return; // an inactive window finds its focus when it is active again
+    HWND f = s.focus;
+    auto fw = Get(f);
+    if (fw && TopLevelOf(f) == top && EffectivelyVisible(fw))
+        return; // the program has put it somewhere meanwhile
+    if (HWND first = FirstTabStop(top))
+        SetFocus(first);
+}
+
 void ActivateWindow(HWND hwnd, int how) {
     auto w = Get(hwnd);
     if (!w)

@@ -165,6 +165,7 @@ struct State {
     std::map<std::u16string, std::shared_ptr<WindowClass>> classes; // upper-cased names
     HWND foreground = nullptr;
     HWND focus = nullptr;
+    HWND focusHiddenIn = nullptr; // the top-level window whose focused control was hidden
     HWND capture = nullptr;
     std::deque<QueueItem> posted;
     std::vector<Timer> timers;
@@ -284,6 +285,9 @@ bool TranslateKey(const QueueItem& item, MSG* msg); // Key, Char and Wheel items
 bool IsKeyMessage(UINT msg);
 // Focus on the first visible, enabled WS_TABSTOP control of a dialog (none: no focus).
 HWND FirstTabStop(HWND dialog);
+// After a message that hid a window's focused control: the focus goes to the window's first
+// tab stop shown now, so that the keys and the focus cue are somewhere.
+void RefocusAfterHiding();
 // F10, Alt alone or Alt+letter (0 for the first two) on a top-level window: opens its
 // command bar's menu. FALSE when there is none to open.
 BOOL KeyMenu(HWND topLevel, WCHAR letter);

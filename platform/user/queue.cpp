@@ -69,8 +69,10 @@ static Timer* DueTimer(uint64_t now) {
 
 bool PumpOne(MSG* msg, const std::function<bool()>& onIdle) {
     *msg = MSG{};
-    DrainExternal();
     auto& s = WindowSystem();
+    if (s.focusHiddenIn)
+        RefocusAfterHiding();
+    DrainExternal();
     while (!s.posted.empty()) {
         QueueItem item = std::move(s.posted.front());
         s.posted.pop_front();

@@ -527,8 +527,17 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         for (auto& r : barAreas)
             AddDirty(r);
         SendMessageW(hwnd, WM_SHOWWINDOW, FALSE, 0);
-        if (WindowSystem().focus == hwnd)
+        HWND focus = WindowSystem().focus;
+        bool holdsFocus = focus == hwnd;
+        for (HWND p = focus; p && !holdsFocus && !IsTopLevel(w); p = GetParent(p))
+            holdsFocus = p == hwnd;
+        if (holdsFocus) {
+            // A control hidden with the focus (a tab changed): its window finds another
+            // once the message that hid it is done, when the new tab's controls are shown.
+            if (!IsTopLevel(w))
+                WindowSystem().focusHiddenIn = TopLevelOf(hwnd);
             SetFocus(nullptr);
+        }
         if (WindowSystem().foreground == hwnd)
             ActivateNextAfterHiding(hwnd);
         if (WindowSystem().capture == hwnd)

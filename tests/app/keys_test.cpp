@@ -116,8 +116,8 @@ class MainWindowKeys : public ::testing::Test {
 };
 
 // Each row: keys, then the tab shown and the control with the focus. The tab strip never
-// takes the focus; a tab change hides the focused control, and Tab then starts again at the
-// new tab's first control.
+// takes the focus; a tab change hides the focused control, and the focus goes on to the new
+// tab's first control, so that it is always somewhere.
 TEST_F(MainWindowKeys, TabGoesRoundTheControlsOfTheTabShown) {
     struct Step {
         const char* keys;
@@ -126,26 +126,50 @@ TEST_F(MainWindowKeys, TabGoesRoundTheControlsOfTheTabShown) {
     } steps[] = {
         {"", 0, IDC_STANDINGS_LIST}, // when the window opens
         {"tab", 0, IDC_STANDINGS_LIST},
-        {"ctrl+tab", 1, kNone},
-        {"tab", 1, IDC_TODAY_LIST},
+        {"ctrl+tab", 1, IDC_TODAY_LIST},
         {"tab", 1, IDC_PREV_DAY},
         {"tab", 1, IDC_NEXT_DAY},
         {"tab", 1, IDC_CALENDAR_BUTTON},
         {"tab", 1, IDC_TODAY_LIST},
         {"shift+tab", 1, IDC_CALENDAR_BUTTON},
-        {"ctrl+pagedown tab", 2, IDC_TEAM_SCHEDULE_LIST},
+        {"ctrl+pagedown", 2, IDC_TEAM_SCHEDULE_LIST},
         {"tab", 2, IDC_TEAM_COMBO},
         {"tab", 2, IDC_TEAM_SCHEDULE_LIST},
-        {"ctrl+tab shift+tab", 3, IDC_ROSTER_TEAM_COMBO},
-        {"shift+tab", 3, IDC_ROSTER_LIST},
-        {"ctrl+tab tab tab", 4, IDC_SEASON_LIST},
-        {"ctrl+tab tab", 0, IDC_STANDINGS_LIST}, // round to the first tab
-        {"ctrl+shift+tab ctrl+pageup tab", 3, IDC_ROSTER_LIST},
+        {"tab ctrl+tab", 3, IDC_ROSTER_LIST}, // from the Team tab's drop-down
+        {"shift+tab", 3, IDC_ROSTER_TEAM_COMBO},
+        {"ctrl+tab", 4, IDC_SEASON_LIST},
+        {"ctrl+tab", 0, IDC_STANDINGS_LIST}, // round to the first tab
+        {"ctrl+shift+tab ctrl+pageup", 3, IDC_ROSTER_LIST},
     };
     for (const Step& s : steps) {
         Keys(s.keys);
         EXPECT_EQ(Tab(), s.tab) << s.keys;
         EXPECT_EQ(Focus(), s.focus) << s.keys;
+    }
+}
+
+// A tab changed by a tap moves the focus as Ctrl+Tab does: from the hidden control to the
+// first control of the tab shown; a tap on the tab already shown leaves it where it is.
+TEST_F(MainWindowKeys, ATapOnATabMovesTheFocusOnToTheTabShown) {
+    struct Step {
+        int tab; // tapped
+        const char* keys;
+        int focus;
+    } steps[] = {
+        {1, "", IDC_TODAY_LIST},     {1, "tab", IDC_PREV_DAY},        {1, "", IDC_PREV_DAY},
+        {3, "", IDC_ROSTER_LIST},    {2, "", IDC_TEAM_SCHEDULE_LIST}, {4, "", IDC_SEASON_LIST},
+        {0, "", IDC_STANDINGS_LIST},
+    };
+    json strip = Control(IDC_TAB_STRIP)["rect"];
+    for (const Step& s : steps) {
+        // The tabs share the strip's width roughly evenly: the middle of the n-th fifth.
+        int x = int(strip[0]) + int(strip[2]) * (2 * s.tab + 1) / 10;
+        int y = int(strip[1]) + int(strip[3]) / 2;
+        desktop->AskOk({{"op", "tap"}, {"x", x}, {"y", y}});
+        ASSERT_TRUE(desktop->Idle());
+        Keys(s.keys);
+        EXPECT_EQ(Tab(), s.tab) << s.tab << " " << s.keys;
+        EXPECT_EQ(Focus(), s.focus) << s.tab << " " << s.keys;
     }
 }
 
@@ -206,8 +230,8 @@ TEST_F(MainWindowKeys, SpaceAndEnterPressTheDayButtons) {
         const char* keys;
         double day; // from the start
     } steps[] = {
-        {"ctrl+tab tab tab space", -1}, {"enter", -2}, {"tab space", -1}, {"enter enter", 1},
-        {"shift+tab space", 0},
+        {"ctrl+tab tab space", -1}, {"enter", -2},          {"tab space", -1},
+        {"enter enter", 1},         {"shift+tab space", 0},
     };
     for (const Step& s : steps) {
         Keys(s.keys);
@@ -225,7 +249,7 @@ TEST_F(MainWindowKeys, EnterAndEscapeNeverEndTheProgram) {
 }
 
 TEST_F(MainWindowKeys, TheAboutBoxEndsByEnterOrEscapeAndTheFocusComesBack) {
-    Keys("ctrl+tab tab tab tab tab");
+    Keys("ctrl+tab tab tab tab");
     ASSERT_EQ(Focus(), IDC_CALENDAR_BUTTON);
     for (const char* key : {"enter", "escape", "tab escape"}) {
         Command(IDM_ABOUT);
