@@ -132,6 +132,40 @@ std::string Shot(const char* name) {
 
 } // namespace
 
+// Ctrl+1 to Ctrl+5 on the focused roster: what a tap on that column's header does, again
+// the other way round; a column that is not there, a digit alone, and the keys on another
+// control change nothing.
+TEST(RosterKeys, CtrlAndAColumnsNumberSortAsATapOnItsHeader) {
+    Files files = Fixture();
+    files.roster = "11,10,Zed Zorn,D,6-2,200\r\n"
+                   "11,1,Mo Mark,G,6-1,180\r\n"
+                   "11,9,Carl Cole,LW,5-11,185\r\n";
+    const std::vector<std::string> zorn = {"10", "Zed Zorn", "D", "6-2", "200"};
+    const std::vector<std::string> mark = {"1", "Mo Mark", "G", "6-1", "180"};
+    const std::vector<std::string> cole = {"9", "Carl Cole", "LW", "5-11", "185"};
+    struct Step {
+        const char* keys;
+        Rows rows;
+    } steps[] = {
+        {"ctrl+1", {mark, zorn, cole}}, // "#" as text: 1, 10, 9
+        {"ctrl+1", {cole, zorn, mark}}, // again: descending
+        {"ctrl+2", {cole, mark, zorn}}, // "Player" starts ascending
+        {"ctrl+2", {zorn, mark, cole}},
+        {"ctrl+5", {mark, cole, zorn}}, // "Wt"
+        {"ctrl+6", {mark, cole, zorn}}, // no sixth column
+        {"2", {mark, cole, zorn}},      // a digit alone
+        {"ctrl+alt+2", {mark, cole, zorn}},
+        {"shift+tab ctrl+2", {mark, cole, zorn}}, // on the team drop-down
+        {"tab ctrl+4", {cole, mark, zorn}},       // back on the list: "Ht"
+    };
+    Program program(files, 2004, 1, 10);
+    program.ChooseTab(3); // the roster list has the focus
+    for (const Step& step : steps) {
+        Keys(program, step.keys);
+        EXPECT_EQ(program.Cells(IDC_ROSTER_LIST), step.rows) << step.keys;
+    }
+}
+
 TEST(CalendarPopupKeys, EnterOrSpaceSetsTheDayAsATapDoes) {
     Program program(Fixture(), 2004, 1, 10);
     program.ChooseTab(1);

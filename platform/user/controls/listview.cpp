@@ -704,6 +704,22 @@ struct ListView {
         return true;
     }
 
+    // Ctrl+1 to Ctrl+9: the keyboard's tap on the header of the first to ninth column, told
+    // to the parent as that tap is (a roster sorts by it, and again the other way round).
+    bool ColumnKey(UINT vk) {
+        if (vk < '1' || vk > '9' || !HasHeader() || GetKeyState(VK_CONTROL) >= 0 ||
+            GetKeyState(VK_MENU) < 0)
+            return false;
+        size_t col = vk - '1';
+        if (col >= cols.size())
+            return true; // no such column: nothing to tap
+        int x = -left;
+        for (size_t k = 0; k < col; k++)
+            x += cols[k].cx;
+        NotifyItem(LVN_COLUMNCLICK, -1, int(col), 0, 0, POINT{x + cols[col].cx / 2, headerH / 2});
+        return true;
+    }
+
     // Three rows a notch; a wheel that turns in smaller steps adds them up.
     void Wheel(int delta) {
         wheelRest += delta * 3;
@@ -896,7 +912,7 @@ struct ListView {
         case WM_LBUTTONDOWN: lv->Down(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_KEYDOWN:
-            if (lv->Key(UINT(wp)))
+            if (lv->ColumnKey(UINT(wp)) || lv->Key(UINT(wp)))
                 return 0;
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_MOUSEWHEEL: lv->Wheel(GET_WHEEL_DELTA_WPARAM(wp)); return 0;
