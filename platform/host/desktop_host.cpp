@@ -108,7 +108,7 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents, tw::a11y::Desktop {
         if (!window.WaitsForInput())
             return FALSE; // no window manager to keep answering, no user to close it
         window.Wait(0, &busy);
-        if (!busy.closed && !busy.tapped)
+        if (!busy.closed && !busy.tapped && !busy.escaped)
             return FALSE;
         // The work gives up; what the user did happens once the loop runs again.
         if (busy.closed)
@@ -120,23 +120,31 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents, tw::a11y::Desktop {
                 ::StylusUp(x, y);
             });
         }
-        busy.closed = busy.tapped = false;
+        if (busy.escaped) {
+            RunOnUiThread([] {
+                KeyInput(VK_ESCAPE, TRUE);
+                KeyInput(VK_ESCAPE, FALSE);
+            });
+        }
+        busy.closed = busy.tapped = busy.escaped = false;
         return TRUE;
     }
 
     // The desktop window's events while the program is busy: the screen is shown again
-    // when the window asks for it, the stylus is dropped except for a tap on the top
-    // bar's button, which, like closing the window, ends the busy work.
+    // when the window asks for it, the stylus and the keys are dropped except for a tap on
+    // the top bar's button and Escape, which, like closing the window, end the busy work.
     struct BusyEvents : tw::host::DesktopEvents {
         Desktop* desk = nullptr;
-        bool closed = false, tapped = false, onButton = false;
+        bool closed = false, tapped = false, escaped = false, onButton = false;
         int tapX = 0, tapY = 0;
         static bool OnTopBarButton(int x, int y) {
             return y >= 0 && y < kTopBarH && x >= kScreenW - kTopBarButtonW;
         }
         void StylusDown(int x, int y) override { onButton = OnTopBarButton(x, y); }
         void StylusMove(int, int) override {}
-        void Key(unsigned, bool) override {}
+        void Key(unsigned vk, bool down) override {
+            escaped = escaped || (vk == VK_ESCAPE && down);
+        }
         void Text(const char*) override {}
         void Wheel(int, int, int) override {}
         void StylusUp(int x, int y) override {
