@@ -192,6 +192,10 @@ INT_PTR MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
             ShowWindow(dialog, SW_SHOWNORMAL);
             UpdateWindow(dialog);
             return TRUE;
+        case WM_HELP:
+            // F1, in this window or any dialog without help of its own: Help > Tarnwick.
+            ShowHelp();
+            return TRUE;
     }
     TrackBanners(dialog);
     return FALSE;

@@ -247,6 +247,11 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return 0;
+        case WM_HELP:
+            // A dialog without help of its own: the program's help.
+            if (HWND main = MainModalWindow(); main && main != dialog)
+                return SendMessageW(main, WM_HELP, wp, lp);
+            return 0;
         case DM_GETDEFID: {
             auto d = Get(dialog);
             if (d && d->dlg && d->dlg->defId)

@@ -1,5 +1,5 @@
 // The keyboard and the wheel: key state, key messages to the focused window, the wheel to
-// the window under the pointer, the dialog manager (Tab, Enter, Escape), and the focus that
+// the window under the pointer, the dialog manager (Tab, Enter, Escape, F1), and the focus that
 // each top-level window keeps while another one is active.
 #include "platform/user/internal.h"
 
@@ -235,6 +235,16 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
                 if (dialog != MainModalWindow())
                     Command(dialog, IDCANCEL);
                 return TRUE;
+            case VK_F1: {
+                HELPINFO info{sizeof(HELPINFO),
+                              HELPINFO_WINDOW,
+                              control ? GetDlgCtrlID(control) : 0,
+                              control ? control : dialog,
+                              0,
+                              POINT{}};
+                SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+                return TRUE;
+            }
         }
     }
     DispatchMessageW(msg);

@@ -60,6 +60,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_GETFONT 0x0031
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NOTIFY 0x004E
+#define WM_HELP 0x0053
 #define WM_NCDESTROY 0x0082
 #define WM_GETDLGCODE 0x0087
 #define WM_KEYDOWN 0x0100
@@ -506,9 +507,22 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND o
                                 LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-// The dialog manager: Tab moves the focus, Enter and Escape become commands. Returns TRUE
-// when it has handled msg (a key message for dialog or one of its controls).
+// The dialog manager: Tab moves the focus, Enter and Escape become commands, F1 asks for
+// help (WM_HELP). Returns TRUE when it has handled msg (a key message for dialog or one of
+// its controls).
 BOOL IsDialogMessageW(HWND dialog, MSG* msg);
+
+// WM_HELP's second parameter: the window the help is asked for (F1 in it). A dialog that
+// does not answer WM_HELP passes it to the program's main window.
+#define HELPINFO_WINDOW 0x0001
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    ULONG_PTR dwContextId;
+    POINT MousePos;
+};
 
 #define IDOK 1
 #define IDCANCEL 2

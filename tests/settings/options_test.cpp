@@ -569,6 +569,31 @@ TEST_F(Options, HelpStartsTheViewerEachTimeOnTheContents) {
     EXPECT_NE(ReadFile(help + "/tarnwick.html").find("id=\"Main_Contents\""), std::string::npos);
 }
 
+// F1 is Help > Tarnwick: in the main window, and in a dialog that has no help of its own,
+// which stays open.
+TEST_F(Options, F1StartsTheHelpAsTheHelpMenuDoes) {
+    std::string log = RecordingViewer(dir);
+    WriteRegistry();
+    StartProgram();
+    std::string expected = "file://" TW_BINARY_DIR "/share/tarnwick/tarnwick.html#Main_Contents\n";
+    for (const char* where : {"Tarnwick", "TWK Options"}) {
+        SCOPED_TRACE(where);
+        if (std::string(where) == "TWK Options")
+            Command("Tarnwick", IDM_OPTIONS);
+        ASSERT_EQ(Foreground(), where);
+        std::string before = ReadFile(log);
+        desktop->AskOk({{"op", "key"}, {"key", "f1"}});
+        ASSERT_TRUE(desktop->Idle());
+        std::string got;
+        for (int i = 0; i < 200 && got.size() < before.size() + expected.size(); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            got = ReadFile(log);
+        }
+        EXPECT_EQ(got, before + expected);
+        EXPECT_EQ(Foreground(), where);
+    }
+}
+
 // No viewer: no message box, as on the handheld, but one line on stderr names the help file.
 TEST_F(Options, HelpWithoutAViewerSaysNothing) {
     setenv("TARNWICK_HELP_VIEWER", (dir + "/no-such-viewer").c_str(), 1);
