@@ -150,6 +150,9 @@ INT_PTR OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
                     EndDialog(dialog, IDC_SAVE);
                     return TRUE;
                 case IDC_CANCEL_OPTIONS:
+                case IDCANCEL:
+                    // Escape and the top bar's X are the Cancel button of a desktop: they
+                    // close the dialog unsaved rather than send the program away.
                     ShowMainWindow();
                     EndDialog(dialog, IDC_CANCEL_OPTIONS);
                     return TRUE;

@@ -1,6 +1,6 @@
-// The top bar's X on each window of the program, tapped with the stylus: a dialog that
-// handles Cancel is closed as Cancel closes it, one that does not stays and the program
-// goes to the background, and on the main window the X ends the program.
+// The top bar's X on each window of the program, tapped with the stylus: each dialog is
+// closed (or put away) as its Cancel does it, the program never goes to the background, and
+// on the main window the X ends the program.
 #include "app/app.h"
 #include "tests/support/test_desktop.h"
 #include "res/res.h"
@@ -66,20 +66,18 @@ class TopBar : public ::testing::Test {
     std::unique_ptr<TestDesktop> desk;
 };
 
-TEST_F(TopBar, TheXOfEachDialogClosesItAsCancelOrSendsTheProgramAway) {
+TEST_F(TopBar, TheXOfEachDialogClosesItAsCancelDoes) {
     struct Case {
         const char* title;
         int command;
-        bool stays, shown; // the dialog after the X
-        int minimized;     // times the program went to the background
+        bool stays; // put away, hidden, rather than ended
     } cases[] = {
-        {"TWK Options", 40010, true, true, 1}, // no Cancel of its own: it waits there
-        {"About Tarnwick", 40017, false, false, 0},
-        {"TWK Calendar", 40011, true, false, 0}, // put away, found again by its title
+        {"TWK Options", 40010, false}, // as its Cancel button: nothing saved
+        {"About Tarnwick", 40017, false},
+        {"TWK Calendar", 40011, true}, // put away, found again by its title
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        counting.minimized = 0;
         desk->Ask({{"op", "command"}, {"window", "Tarnwick"}, {"id", c.command}});
         ASSERT_TRUE(desk->Idle());
         ASSERT_EQ(Window(c.title).value("foreground", false), true);
@@ -87,15 +85,10 @@ TEST_F(TopBar, TheXOfEachDialogClosesItAsCancelOrSendsTheProgramAway) {
         json after = Window(c.title);
         EXPECT_EQ(!after.is_null(), c.stays);
         if (c.stays) {
-            EXPECT_EQ(after["visible"], c.shown);
+            EXPECT_EQ(after["visible"], false);
         }
-        EXPECT_EQ(counting.minimized, c.minimized);
+        EXPECT_EQ(counting.minimized, 0); // the program stays on the desktop
         EXPECT_FALSE(desk->Finished());
-        if (c.shown) {
-            // Brought back from the background, it ends by its own button as usual.
-            desk->Ask({{"op", "command"}, {"window", c.title}, {"id", IDOK}});
-            ASSERT_TRUE(desk->Idle());
-        }
         EXPECT_EQ(Window("Tarnwick").value("foreground", false), true);
     }
 }

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -314,10 +315,27 @@ TEST_F(Options, SaveStoresTheChosenTeam) {
     EXPECT_EQ(stored.offset, "0");
 }
 
-// Cancel, and OK in the top bar, close without saving, whatever was picked meanwhile.
-TEST_F(Options, CancelAndOkChangeNothing) {
-    for (int command : {IDC_CANCEL_OPTIONS, IDOK}) {
-        SCOPED_TRACE(command);
+// Cancel, OK, IDCANCEL, Escape and the top bar's X close without saving, whatever was
+// picked meanwhile; the program stays in front.
+TEST_F(Options, EveryWayOutButSaveChangesNothing) {
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+    } ways[] = {
+        {"Cancel", [this] { Command("TWK Options", IDC_CANCEL_OPTIONS); }},
+        {"IDOK", [this] { Command("TWK Options", IDOK); }},
+        {"IDCANCEL", [this] { Command("TWK Options", IDCANCEL); }},
+        {"Escape",
+         [this] {
+             desktop->AskOk({{"op", "key"}, {"key", "escape"}});
+         }},
+        {"the top bar's X",
+         [this] {
+             desktop->AskOk({{"op", "tap"}, {"x", 228}, {"y", 12}});
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
         WriteRegistry("\"OffSet\"=\"-3\"\n\"Index\"=dword:00000004\n\"Team\"=dword:00000004\n");
         std::string before = ReadFile(registry);
         StartProgram();
@@ -326,8 +344,10 @@ TEST_F(Options, CancelAndOkChangeNothing) {
         EXPECT_EQ(Control("TWK Options", IDC_TIME_ZONE_COMBO)["selected"], 4);
         Choose("TWK Options", IDC_FAVORITE_TEAM_COMBO, 9);
         Choose("TWK Options", IDC_TIME_ZONE_COMBO, 60);
-        Command("TWK Options", command);
+        way.close();
+        ASSERT_TRUE(desktop->Idle());
         EXPECT_TRUE(Windows("TWK Options").empty());
+        EXPECT_EQ(Foreground(), "Tarnwick");
         int zone = -1, offset = 99, team = -1;
         InUi([&] {
             zone = ZoneIndex;
