@@ -257,6 +257,60 @@ HWND CreateEmptyMenuBar(HWND dialog) {
     return CreateCommandBar(dialog, SHCMBF_EMPTYBAR);
 }
 
+namespace {
+
+// Where the user is in a list: the first row shown and the row selected (-1: none).
+struct ListPlace {
+    int top;
+    int selected;
+};
+
+ListPlace PlaceIn(HWND list) {
+    return {(int)SendMessageW(list, LVM_GETTOPINDEX, 0, 0),
+            (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED)};
+}
+
+// A list filled again with the same rows goes back to where the user was in it.
+void ReturnTo(HWND list, ListPlace place) {
+    if (place.selected >= 0 && place.selected < ListRowCount(list)) {
+        LVITEMW item = {};
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)place.selected, (LPARAM)&item);
+    }
+    RECT row = {};
+    row.left = LVIR_BOUNDS;
+    int shown = (int)SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
+    if (place.top != shown && SendMessageW(list, LVM_GETITEMRECT, 0, (LPARAM)&row)) {
+        SendMessageW(list, LVM_SCROLL, 0, (LPARAM)((place.top - shown) * (row.bottom - row.top)));
+    }
+}
+
+} // namespace
+
+void RefreshGameTimes(HWND dialog) {
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    HWND season = GetDlgItem(dialog, IDC_SEASON_LIST);
+    HWND team = GetDlgItem(dialog, IDC_TEAM_SCHEDULE_LIST);
+    HWND today = GetDlgItem(dialog, IDC_TODAY_LIST);
+    ListPlace seasonPlace = PlaceIn(season);
+    ListPlace teamPlace = PlaceIn(team);
+    ListPlace todayPlace = PlaceIn(today);
+
+    RefillSeasonList(dialog);
+    ReturnTo(season, seasonPlace);
+    // The team chosen and the day shown stay; before the start-up chain has chosen a team
+    // the Team tab has nothing to show again.
+    int chosen = (int)SendDlgItemMessageW(dialog, IDC_TEAM_COMBO, CB_GETCURSEL, 0, 0);
+    if (chosen >= 0) {
+        ShowTeamSchedule(dialog, chosen);
+        ReturnTo(team, teamPlace);
+    }
+    ShowToday(dialog);
+    ReturnTo(today, todayPlace);
+    SetCursor(nullptr);
+}
+
 int TrackBanners(HWND dialog) {
     if (SendDlgItemMessageW(dialog, IDC_TAB_STRIP, TCM_GETCURSEL, 0, 0) == 0) {
         PlaceDivisionBanners(dialog);

@@ -38,3 +38,19 @@ void AddSeasonListRow(HWND dialog, LPCWSTR field1, LPCWSTR field2, LPCWSTR field
     LPCWSTR cells[3] = {GameDateText, game, GameTimeText};
     AppendListRow(GetDlgItem(dialog, IDC_SEASON_LIST), cells, 3);
 }
+
+void RefillSeasonList(HWND dialog) {
+    HWND table = GetDlgItem(dialog, IDC_SEASON_TABLE);
+    HWND list = GetDlgItem(dialog, IDC_SEASON_LIST);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    int rows = ListRowCount(table);
+    for (int row = 0; row < rows; row++) {
+        ListCell when, visitor, home;
+        ReadListCell(table, row, 0, when);
+        ReadListCell(table, row, 1, visitor);
+        ReadListCell(table, row, 2, home);
+        AddSeasonListRow(dialog, when, visitor, home);
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}

@@ -25,6 +25,9 @@ extern const LPCWSTR TeamTable[31];
 // Season file
 int LoadSeason(HWND dialog, LPCWSTR path);
 void AddSeasonListRow(HWND dialog, LPCWSTR field1, LPCWSTR field2, LPCWSTR field3);
+// Empties the Season tab's list and fills it again from the season table, with the times
+// of the zone in force now.
+void RefillSeasonList(HWND dialog);
 
 // Standings file
 extern WCHAR StandingsAsOf[112];

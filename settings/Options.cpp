@@ -105,6 +105,8 @@ void FillTimeZoneCombo(HWND dialog) {
 }
 
 void SaveOptions(HWND dialog) {
+    int zoneBefore = ZoneIndex;
+    int offsetBefore = HourOffset;
     // A drop-down without a selection (a stored Team or Index that was outside its list)
     // keeps that setting as it was, rather than storing -1 for it.
     LRESULT team = SendDlgItemMessageW(dialog, IDC_FAVORITE_TEAM_COMBO, CB_GETCURSEL, 0, 0);
@@ -117,6 +119,10 @@ void SaveOptions(HWND dialog) {
                                               (WPARAM)ZoneIndex, 0);
     }
     WriteSettings();
+    // Times already on the screen would otherwise stay in the old zone, with nothing to
+    // say which zone they are in.
+    if (ZoneIndex != zoneBefore || HourOffset != offsetBefore)
+        RefreshGameTimes(MainDialog);
 }
 
 void ShowMainWindow() {

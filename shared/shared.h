@@ -31,6 +31,9 @@ HWND CreateEmptyMenuBar(HWND dialog);
 extern int HourOffset;
 extern int FavoriteTeam;
 extern int ZoneIndex;
+// After a new time zone has been saved: the Season, Team and Today lists show their games'
+// times in it, each list at the place the user left it (app/).
+void RefreshGameTimes(HWND dialog);
 
 // The team table (data/): a team's display name, null outside -1..29; TeamNameOrEmpty
 // gives an empty name there, as a game with a team outside the table shows it.

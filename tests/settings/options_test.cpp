@@ -407,48 +407,87 @@ TEST_F(Options, SettingsOutsideTheListsAreKeptBySave) {
     }
 }
 
-// Saving rebuilds nothing: the lists keep the times they show until they are filled again,
-// and then show the new zone.
-TEST_F(Options, ListsKeepTheirTimesUntilFilledAgain) {
+// Saving a new zone shows the Season, Team and Today lists in it at once, each where the
+// user left it: the team and the day chosen, the first row shown, the row selected. Saving
+// the zone in force, or a team alone, leaves every list as it was.
+TEST_F(Options, SavingANewZoneShowsEveryListInIt) {
     WriteRegistry();
     StartProgram();
-    auto team = Cells(IDC_TEAM_SCHEDULE_LIST);
-    auto today = Cells(IDC_TODAY_LIST);
-    ASSERT_FALSE(team.empty());
-    ASSERT_FALSE(today.empty());
-
-    Command("Tarnwick", IDM_OPTIONS);
-    Choose("TWK Options", IDC_TIME_ZONE_COMBO,
-           ItemIndex("TWK Options", IDC_TIME_ZONE_COMBO, "GMT-8 Pacific US"));
-    Command("TWK Options", IDC_SAVE);
-    EXPECT_EQ(Cells(IDC_TEAM_SCHEDULE_LIST), team);
-    EXPECT_EQ(Cells(IDC_TODAY_LIST), today);
-
-    // Picking a team again fills the Team tab anew; the day buttons fill the Today tab.
+    // The Bruins' schedule, a day with games, and a place down the Season list.
     Choose("Tarnwick", IDC_TAB_STRIP, 2);
-    Choose("Tarnwick", IDC_TEAM_COMBO, 1);
-    Choose("Tarnwick", IDC_TEAM_COMBO, 0);
-    Choose("Tarnwick", IDC_TAB_STRIP, 1);
-    Command("Tarnwick", IDC_NEXT_DAY);
-    Command("Tarnwick", IDC_PREV_DAY);
+    Choose("Tarnwick", IDC_TEAM_COMBO, 4);
+    Choose("Tarnwick", IDC_TAB_STRIP, 4);
+    Choose("Tarnwick", IDC_SEASON_LIST, 300);
+    desktop->AskOk({{"op", "key"}, {"key", "pagedown"}});
+    ASSERT_TRUE(desktop->Idle());
     struct Shown {
-        std::vector<std::vector<std::string>> before, after;
+        int id;
         size_t timeColumn;
+        std::vector<std::vector<std::string>> rows;
+        json control;
     };
-    Shown lists[] = {
-        {team, Cells(IDC_TEAM_SCHEDULE_LIST), 2},
-        {today, Cells(IDC_TODAY_LIST), 1},
+    Shown lists[] = {{IDC_SEASON_LIST, 2, {}, {}},
+                     {IDC_TEAM_SCHEDULE_LIST, 2, {}, {}},
+                     {IDC_TODAY_LIST, 1, {}, {}}};
+    auto selected = [&](int id) {
+        int row = -2;
+        InUi([&] {
+            row = int(
+                SendDlgItemMessageW(MainDialog, id, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+        });
+        return row;
     };
-    for (const Shown& list : lists) {
-        ASSERT_EQ(list.after.size(), list.before.size());
-        for (size_t r = 0; r < list.before.size(); r++) {
-            const std::string& was = list.before[r][list.timeColumn];
-            const std::string& now = list.after[r][list.timeColumn];
-            if (Minutes(was) < 0)
-                continue; // "No games scheduled." has no time
-            EXPECT_EQ((Minutes(was) - Minutes(now) + 1440) % 1440, 180) << was << " -> " << now;
-        }
+    for (Shown& list : lists) {
+        list.rows = Cells(list.id);
+        list.control = Control("Tarnwick", list.id);
+        ASSERT_FALSE(list.rows.empty()) << list.id;
+        ASSERT_GE(Minutes(list.rows[0][list.timeColumn]), 0) << list.id; // games, not "No games"
     }
+    int seasonSelected = selected(IDC_SEASON_LIST);
+    ASSERT_GT(seasonSelected, 300);
+    ASSERT_GT(int(lists[0].control["top"]), 0);
+
+    struct Save {
+        const char* what;
+        const char* zone;
+        int team;    // -1: as it is
+        int minutes; // how much earlier every time is shown than when the test began
+    } saves[] = {
+        {"Pacific", "GMT-8 Pacific US", -1, 180},
+        {"Pacific again", "GMT-8 Pacific US", -1, 180},
+        {"a team alone", "GMT-8 Pacific US", 9, 180},
+        {"Eastern", "GMT-5 Eastern US", -1, 0},
+        {"Tokyo", "GMT+9 Tokyo,Osaka", -1, 1440 - 14 * 60},
+    };
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.what);
+        Command("Tarnwick", IDM_OPTIONS);
+        Choose("TWK Options", IDC_TIME_ZONE_COMBO,
+               ItemIndex("TWK Options", IDC_TIME_ZONE_COMBO, save.zone));
+        if (save.team >= 0)
+            Choose("TWK Options", IDC_FAVORITE_TEAM_COMBO, save.team);
+        Command("TWK Options", IDC_SAVE);
+        for (const Shown& list : lists) {
+            SCOPED_TRACE(list.id);
+            auto now = Cells(list.id);
+            ASSERT_EQ(now.size(), list.rows.size());
+            for (size_t r = 0; r < now.size(); r++) {
+                const std::string& was = list.rows[r][list.timeColumn];
+                const std::string& shown = now[r][list.timeColumn];
+                EXPECT_EQ((Minutes(was) - Minutes(shown) + 1440) % 1440, save.minutes)
+                    << "row " << r << ": " << was << " -> " << shown;
+                for (size_t c = 0; c < list.timeColumn; c++)
+                    EXPECT_EQ(now[r][c], list.rows[r][c]) << "row " << r; // date and game
+            }
+            EXPECT_EQ(Control("Tarnwick", list.id)["top"], list.control["top"]);
+        }
+        EXPECT_EQ(selected(IDC_SEASON_LIST), seasonSelected);
+        EXPECT_EQ(Control("Tarnwick", IDC_TEAM_COMBO)["selected"], 4);
+        EXPECT_EQ(Control("Tarnwick", IDC_TAB_STRIP)["selected"], 4);
+        EXPECT_EQ(desktop->AskOk({{"op", "cursor"}})["cursor"], "none");
+    }
+    desktop->AskOk(
+        {{"op", "screenshot"}, {"path", std::string(TW_BINARY_DIR) + "/season-after-zone.png"}});
 }
 
 // ---- One of each ----------------------------------------------------------------------------
