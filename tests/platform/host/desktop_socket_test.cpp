@@ -214,6 +214,17 @@ TEST_F(DesktopSocket, LeavesAFileThatIsNoSocketAlone) {
     EXPECT_EQ(kept, "precious");
 }
 
+// A link planted where the socket's lock file goes is not followed: nothing is made at its
+// target.
+TEST_F(DesktopSocket, APlantedLockLinkIsNotFollowed) {
+    std::string target = dir.path + "/elsewhere";
+    ASSERT_EQ(symlink(target.c_str(), (path + ".lock").c_str()), 0);
+    Server server;
+    std::string error;
+    EXPECT_EQ(server.Open(path, &error), OpenResult::kFailed);
+    EXPECT_NE(access(target.c_str(), F_OK), 0);
+}
+
 TEST_F(DesktopSocket, DefaultFolderIsPrivate) {
     unsetenv("TARNWICK_DESKTOP");
     setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);

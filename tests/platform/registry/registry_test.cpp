@@ -454,6 +454,19 @@ TEST_F(Registry, NextWriteRemovesWhatAKilledWriterLeft) {
                                         "registry.reg.lock\nregistry.reg.new-\n");
 }
 
+// A link planted where the lock file goes is not followed: nothing is made at its target,
+// and the write fails rather than go through it.
+TEST_F(Registry, APlantedLockLinkIsNotFollowed) {
+    std::system(("mkdir -p '" + dir + "/sub'").c_str());
+    std::string target = dir + "/elsewhere";
+    ASSERT_EQ(symlink(target.c_str(), (file + ".lock").c_str()), 0);
+    HKEY key = nullptr;
+    EXPECT_NE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vellmore\\tarnwick", 0, nullptr, 0, 0,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_NE(access(target.c_str(), F_OK), 0);
+}
+
 TEST(RegistryPath, ChosenFromTheEnvironment) {
     struct Case {
         const char* registry;
