@@ -267,6 +267,19 @@ void SdlDesktop::Close() {
     if (waitCursor_)
         SDL_FreeCursor(waitCursor_);
     waitCursor_ = nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        // On X11, SDL wakes a wait from another thread (Wake) with an event that it sends to
+        // the window over a second connection to the X server. One that the server takes
+        // after the window is gone comes back as an error, which Xlib reads only as SDL
+        // closes that connection, after SDL has put Xlib's own handler back: that handler
+        // ends the process with status 1. So the window is hidden at once and left, with
+        // both connections, to the X server, which takes them with the process.
+        SDL_HideWindow(window_);
+        window_ = nullptr;
+        shown_ = false;
+        return;
+    }
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     shown_ = false;
