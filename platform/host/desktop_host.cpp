@@ -131,8 +131,8 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents, tw::a11y::Desktop {
     }
 
     // The desktop window's events while the program is busy: the screen is shown again
-    // when the window asks for it, the stylus and the keys are dropped except for a tap on
-    // the top bar's button and Escape, which, like closing the window, end the busy work.
+    // when the window asks for it, the stylus and key presses are dropped except for a tap
+    // on the top bar's button and Escape, which, like closing the window, end the busy work.
     struct BusyEvents : tw::host::DesktopEvents {
         Desktop* desk = nullptr;
         bool closed = false, tapped = false, escaped = false, onButton = false;
@@ -142,7 +142,11 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents, tw::a11y::Desktop {
         }
         void StylusDown(int x, int y) override { onButton = OnTopBarButton(x, y); }
         void StylusMove(int, int) override {}
+        // A key let go meanwhile is let go for the window system too, or a Ctrl released
+        // during a download would still be down for every key after it.
         void Key(unsigned vk, bool down) override {
+            if (!down)
+                KeyInput(vk, FALSE);
             escaped = escaped || (vk == VK_ESCAPE && down);
         }
         void Text(const char*) override {}

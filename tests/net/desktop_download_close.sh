@@ -69,11 +69,15 @@ stored_as_it_was() {
 }
 
 # Escape, and the top bar's X (at device point 228, 12), give the download up: the program
-# answers again at once, with the main window alone in front.
+# answers again at once, with the main window alone in front. Ctrl, held when the download
+# starts and let go while it runs, is let go for the program too: Tab afterwards is Tab,
+# not Ctrl+Tab, which would change the tab.
 given_up=0
 for way in Escape X; do
+    [ "$way" = Escape ] && xdotool keydown ctrl
     download_stalls
     if [ "$way" = Escape ]; then
+        xdotool keyup ctrl
         xdotool key Escape
     else
         xdotool mousemove --window "$wid" $((228 * scale)) $((12 * scale)) click 1
@@ -87,6 +91,9 @@ for way in Escape X; do
         "$way: windows shown after"
     kill -0 "$TW_PID" 2>/dev/null || fail "$way: the program ended"
     stored_as_it_was "$way"
+    xdotool key Tab
+    ctl idle >/dev/null
+    expect_eq "$(control Tarnwick '.[] | select(.id == 1001) | .selected')" "0" "$way: tab after Tab"
 done
 
 # Closing the desktop window gives the download up and ends the program.
