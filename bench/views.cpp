@@ -1,7 +1,7 @@
 // The views' scans over the bundled season and rosters: a team's schedule, the Today view
-// of the season's last day (the longest scan), and sorting a full team's roster; the same
-// scans over a season a hundred times as long, and the sort of rosters of 24, 240 and
-// 2,400 players.
+// of the season's last day (the longest scan), the three lists of game times shown again
+// after a new zone, and sorting a full team's roster; the same scans over a season a
+// hundred times as long, and the sort of rosters of 24, 240 and 2,400 players.
 #include <benchmark/benchmark.h>
 
 #include "app/app.h"
@@ -81,6 +81,24 @@ void BM_ShowTodayLastDay(benchmark::State& state) {
         (double)SendDlgItemMessageW(window, IDC_TODAY_LIST, LVM_GETITEMCOUNT, 0, 0);
 }
 BENCHMARK(BM_ShowTodayLastDay)->Unit(benchmark::kMicrosecond);
+
+// A new zone saved in Options: the Season list filled again from the season table, the
+// team schedule and the Today view (of the season's last day) rebuilt, each list back at
+// its place; the work between Save and the repaint.
+void BM_RefreshGameTimes(benchmark::State& state) {
+    HWND window = MakeWindow();
+    SYSTEMTIME last = {};
+    last.wYear = 2004;
+    last.wMonth = 4;
+    last.wDay = 4;
+    SystemTimeToVariantTime(&last, &CurrentDay);
+    for (auto _ : state) {
+        RefreshGameTimes(window);
+    }
+    state.counters["rows"] =
+        (double)SendDlgItemMessageW(window, IDC_SEASON_LIST, LVM_GETITEMCOUNT, 0, 0);
+}
+BENCHMARK(BM_RefreshGameTimes)->Unit(benchmark::kMicrosecond);
 
 void BM_SortRosterFullTeam(benchmark::State& state) {
     HWND window = MakeWindow();
