@@ -5,6 +5,7 @@
 #include "tests/support/loader_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -15,9 +16,14 @@ inline HWND Window() {
     return window;
 }
 
-// The input as a file of its own, named once per process.
+// The input as a file of its own, named once per process, in the run's temporary folder
+// (TMPDIR, which the caller gives each run and removes after it).
 inline std::u16string WriteInput(const uint8_t* data, size_t size) {
-    static std::string path = "/tmp/tw-fuzz-" + std::to_string(getpid()) + ".dat";
+    static std::string path = [] {
+        const char* dir = getenv("TMPDIR");
+        return std::string(dir && *dir ? dir : "/tmp") + "/tw-fuzz-" + std::to_string(getpid()) +
+               ".dat";
+    }();
     FILE* file = fopen(path.c_str(), "wb");
     if (file) {
         fwrite(data, 1, size, file);
