@@ -5,13 +5,8 @@
 # the tabs show that day is in game_day.json, which the ui test bundled_test.cpp expects too.
 source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
-# The day comes from the system clock, moved to the game day; the monotonic clock that
-# drives the timers runs on untouched. A sanitized build lets the clock library load first.
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -1)
-[ -n "$faketime_lib" ] || fail "libfaketime is not installed"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-LD_PRELOAD=$faketime_lib FAKETIME="@2004-01-10 12:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    start_tarnwick
+# The day comes from the system clock, moved to the game day.
+start_tarnwick_at "2004-01-10 12:00:00"
 
 expected=$(dirname "$0")/game_day.json
 

@@ -10,6 +10,7 @@ E2E_SUPPORT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d /tmp/tw-e2e-XXXXXX)
 PREFIX=$WORK/prefix
 STARTED=()
+LEFT_BEHIND=() # what a started process keeps outside $WORK, removed once it has ended
 
 cleanup() {
     local pid live=()
@@ -19,6 +20,7 @@ cleanup() {
     for pid in "${live[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
+    rm -f "${LEFT_BEHIND[@]}"
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -46,11 +48,36 @@ cmake --install "$TW_BINARY_DIR" --prefix "$PREFIX" >/dev/null || fail "cmake --
 
 ctl() { "$PREFIX/bin/tarnwick-ctl" "$@"; }
 
-# Starts the installed program and waits until it answers at the socket and is idle.
+# Starts the installed program, with the environment's VAR=VALUE given, and waits until it
+# answers at the socket and is idle.
 start_tarnwick() {
-    "$PREFIX/bin/tarnwick" >>"$WORK/tarnwick.log" 2>&1 &
+    launch_tarnwick "$@"
+    wait_for_tarnwick
+}
+
+launch_tarnwick() {
+    env "$@" "$PREFIX/bin/tarnwick" >>"$WORK/tarnwick.log" 2>&1 &
     TW_PID=$!
     STARTED+=("$TW_PID")
+}
+
+# Starts the installed program as start_tarnwick does, on the day and time given
+# ("2004-01-10 12:00:00"): libfaketime moves the program's system clock there (the
+# monotonic clock that drives the timers runs on untouched). A sanitized build lets the
+# clock library load first. libfaketime keeps a shared memory and a semaphore in
+# /dev/shm named by the process's id, and removes them only when the process exits by
+# itself; the cleanup removes them after the kill.
+start_tarnwick_at() {
+    local lib
+    lib=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -1)
+    [ -n "$lib" ] || fail "libfaketime is not installed"
+    launch_tarnwick LD_PRELOAD="$lib" FAKETIME="@$1" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+    LEFT_BEHIND+=("/dev/shm/faketime_shm_$TW_PID" "/dev/shm/sem.faketime_sem_$TW_PID")
+    wait_for_tarnwick
+}
+
+wait_for_tarnwick() {
     local i
     for i in $(seq 100); do
         [ -S "$TARNWICK_DESKTOP" ] && ctl windows >/dev/null 2>&1 && break
