@@ -23,5 +23,13 @@ step cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF -DTARNW
 step cmake --build build -j"$(nproc)"
 step cmake --install build --prefix "$PREFIX"
 step "$PREFIX/bin/tarnwick-install" "$PREFIX"
-echo "Tarnwick is installed in $PREFIX (menu entry, icon, $PREFIX/bin/tarnwick); starting it."
+bindir=$(cd "$PREFIX/bin" && pwd)
+echo "Tarnwick is installed in $PREFIX (menu entry, icon, $bindir/tarnwick)."
+echo "Its tools, tarnwick-ctl and tarnwick-install, are in $bindir."
+case ":$PATH:" in
+  *":$bindir:"* | *":$bindir/:"*) ;;
+  *) echo "$bindir is not on your PATH; to call them by name, run this (and add it to ~/.profile):"
+     echo "  export PATH=\"$bindir:\$PATH\"" ;;
+esac
+echo "Starting Tarnwick."
 exec "$PREFIX/bin/tarnwick"
