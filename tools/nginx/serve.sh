@@ -30,7 +30,7 @@ if [ -z "$nginx_bin" ]; then
     if command -v "$c" >/dev/null 2>&1; then nginx_bin=$(command -v "$c"); break; fi
   done
 fi
-[ -n "$nginx_bin" ] || { echo "$0: nginx not found (Debian: apt-get install nginx-light)" >&2; exit 1; }
+[ -n "$nginx_bin" ] || { echo "$0: nginx not found (Debian: apt-get install nginx)" >&2; exit 1; }
 
 run_dir=${3:-$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-nginx.XXXXXX")}
 mkdir -p "$run_dir/tmp"
