@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tarnwick-install killed at any moment of its run (50 kills) leaves nothing beside the data
+# tarnwick-install killed at any moment of its run (50 kills halfway) leaves nothing beside the data
 # files or the registry file that a user would see, or that the next run does not remove:
 # the season file is always one whole version, the registry file always reads, and the
 # next run ends well with exactly the files that were there before.
@@ -24,12 +24,16 @@ clean=$(listing)
 [ "$clean" = "Roster.dat Season.dat Standings.dat registry.reg registry.reg.lock " ] ||
   fail "files after the first install: $clean"
 
-# How long a whole run takes here: the kills land anywhere in that time.
+# How long a whole run takes here: the kills land anywhere in that time. The machine's load
+# changes while the test runs, so a run that ends before its kill narrows the window, and the
+# rounds go on until 50 kills have landed halfway (at most 200 rounds).
 started=$(date +%s%N)
 "$install_bin" --server timing.example "$work/b" >/dev/null
 span=$((($(date +%s%N) - started) / 1000000 + 1))
 killed=0
-for round in $(seq 50); do
+round=0
+while [ "$killed" -lt 50 ] && [ "$round" -lt 200 ]; do
+  round=$((round + 1))
   v=a
   [ $((round % 2)) = 0 ] || v=b
   "$install_bin" --server "host$round.example" "$work/$v" >/dev/null 2>&1 &
@@ -39,7 +43,11 @@ for round in $(seq 50); do
   kill -9 "$pid" 2>/dev/null || true
   status=0
   wait "$pid" 2>/dev/null || status=$?
-  [ "$status" = 137 ] && killed=$((killed + 1))
+  if [ "$status" = 137 ]; then
+    killed=$((killed + 1))
+  elif [ "$span" -gt 1 ]; then
+    span=$((span * 3 / 4 + 1))
+  fi
   # At most a new file caught between its naming and its rename, which is not the user's.
   extra=$(listing | tr ' ' '\n' | grep -v -x -e '' -e Roster.dat -e Season.dat -e Standings.dat \
     -e registry.reg -e registry.reg.lock -e 'Season.dat.new-......' -e 'registry.reg.new-......' || true)
@@ -50,6 +58,6 @@ for round in $(seq 50); do
   "$install_bin" "$work/a" >/dev/null || fail "round $round: the run after the kill failed"
   [ "$(listing)" = "$clean" ] || fail "round $round: after the next run: $(listing)"
 done
-# Most kills must land while it runs, or the test proves little.
-[ "$killed" -ge 25 ] || fail "only $killed of 50 runs were killed before they ended"
-echo "ok: $killed of 50 runs killed halfway"
+# The kills must land while it runs, or the test proves little.
+[ "$killed" = 50 ] || fail "only $killed of $round runs were killed before they ended"
+echo "ok: 50 of $round runs killed halfway"
