@@ -11,6 +11,7 @@ int LoadStandings(HWND dialog, LPCWSTR path) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     FILE* file = _wfopen(path, u"r");
     if (!file) {
+        LabelStandingsTitle(dialog);
         return 0;
     }
 
@@ -21,6 +22,7 @@ int LoadStandings(HWND dialog, LPCWSTR path) {
     WCHAR* context = nullptr;
     LPCWSTR asOf = WcsTok(line, u"\"", &context);
     WcsCopy(StandingsAsOf, 112, asOf ? asOf : u"");
+    LabelStandingsTitle(dialog);
 
     AddStandingsRow(dialog, u"", u"", u"", u"", u"");
     int inGroup = 0;
@@ -102,11 +104,26 @@ HFONT TitleFont() {
     return font;
 }
 
+static void StandingsTitle(WCHAR* title, int cap) {
+    WcsCopy(title, cap, u" ");
+    WcsAppend(title, cap, StandingsAsOf);
+    WcsAppend(title, cap, u" NHL Standings ");
+}
+
+// The label holds the title it shows, in the font it shows it in: a title too long for the
+// label is then read whole where the pointer rests on it, and a screen reader reads the
+// title rather than the template's text.
+void LabelStandingsTitle(HWND dialog) {
+    WCHAR title[128];
+    StandingsTitle(title, 128);
+    HWND label = GetDlgItem(dialog, IDC_TITLE_LABEL);
+    SendMessageW(label, WM_SETFONT, (WPARAM)TitleFont(), FALSE);
+    SetWindowTextW(label, title);
+}
+
 void PaintStandingsTitle(HWND dialog) {
     WCHAR title[128];
-    WcsCopy(title, 128, u" ");
-    WcsAppend(title, 128, StandingsAsOf);
-    WcsAppend(title, 128, u" NHL Standings ");
+    StandingsTitle(title, 128);
 
     HWND label = GetDlgItem(dialog, IDC_TITLE_LABEL);
     if (SendDlgItemMessageW(dialog, IDC_TAB_STRIP, TCM_GETCURSEL, 0, 0) != 0) {

@@ -34,6 +34,7 @@ extern WCHAR StandingsAsOf[112];
 void AddStandingsRow(HWND dialog, LPCWSTR c0, LPCWSTR c1, LPCWSTR c2, LPCWSTR c3, LPCWSTR c4);
 void PlaceDivisionBanners(HWND dialog);
 void PaintStandingsTitle(HWND dialog);
+void LabelStandingsTitle(HWND dialog);
 
 // Roster file
 void AddRosterTableRow(HWND dialog, LPCWSTR f1, LPCWSTR f2, LPCWSTR f3, LPCWSTR f4, LPCWSTR f5,

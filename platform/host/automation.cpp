@@ -132,6 +132,7 @@ json DescribeControl(HWND c) {
             POINT origin{};
             SendMessageW(c, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
             j["left"] = origin.x;
+            j["widths"] = ColumnWidths(c);
             break;
         }
         case ControlKind::ComboBox:
@@ -255,6 +256,7 @@ json ServeWindows(const json&, Deferral&) {
     for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
         list.push_back(json{{"hwnd", reinterpret_cast<uintptr_t>(h)},
                             {"title", Utf8(WindowText(h))},
+                            {"class", KindName(h)},
                             {"visible", (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0},
                             {"foreground", GetForegroundWindow() == h},
                             {"rect", Rect(h)}});
@@ -304,6 +306,15 @@ json ServeCells(const json& req, Deferral&) {
 json ServeTap(const json& req, Deferral&) {
     int x = CoordField(Field(req, "x"), "x"), y = CoordField(Field(req, "y"), "y");
     Tap(x, y);
+    return json::object();
+}
+
+// The pointer of a mouse moving there with no button held: off the screen for a point
+// outside it (negative numbers allowed).
+json ServeHover(const json& req, Deferral&) {
+    long long x = IntField(req, "x"), y = IntField(req, "y");
+    bool on = x >= 0 && y >= 0 && x < kScreenW && y < kScreenH;
+    PointerHover(on ? int(x) : -1, on ? int(y) : -1);
     return json::object();
 }
 
@@ -394,13 +405,11 @@ struct Request {
     json (*serve)(const json& req, Deferral& later);
 };
 const Request kRequests[] = {
-    {"windows", ServeWindows},   {"find", ServeFind},
-    {"activate", ServeActivate}, {"controls", ServeControls},
-    {"cells", ServeCells},       {"tap", ServeTap},
-    {"drag", ServeDrag},         {"key", ServeKey},
-    {"text", ServeText},         {"wheel", ServeWheel},
-    {"choose", ServeChoose},     {"command", ServeCommand},
-    {"minimize", ServeMinimize}, {"screenshot", ServeScreenshot},
+    {"windows", ServeWindows},   {"find", ServeFind},         {"activate", ServeActivate},
+    {"controls", ServeControls}, {"cells", ServeCells},       {"tap", ServeTap},
+    {"drag", ServeDrag},         {"key", ServeKey},           {"hover", ServeHover},
+    {"text", ServeText},         {"wheel", ServeWheel},       {"choose", ServeChoose},
+    {"command", ServeCommand},   {"minimize", ServeMinimize}, {"screenshot", ServeScreenshot},
     {"cursor", ServeCursor},     {"idle", ServeIdle},
 };
 

@@ -151,6 +151,7 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents, tw::a11y::Desktop {
         }
         void Text(const char*) override {}
         void Wheel(int, int, int) override {}
+        void Hover(int, int) override {}
         void StylusUp(int x, int y) override {
             if (onButton && OnTopBarButton(x, y)) {
                 tapped = true;
@@ -172,6 +173,7 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents, tw::a11y::Desktop {
     void Key(unsigned vk, bool down) override { KeyInput(vk, down ? TRUE : FALSE); }
     void Text(const char* utf8) override { TextInput(WidenUtf8(utf8).c_str()); }
     void Wheel(int x, int y, int notches) override { WheelInput(x, y, notches); }
+    void Hover(int x, int y) override { PointerHover(x, y); }
     void CloseRequested() override { Quit(); }
     void Exposed() override { Present(lastScreen); }
     void FocusChanged(bool focused) override { tw::a11y::DesktopFocusChanged(focused); }

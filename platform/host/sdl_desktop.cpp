@@ -465,11 +465,15 @@ void SdlDesktop::Handle(const SDL_Event& e, DesktopEvents* events) {
             events->StylusDown(x, y);
             break;
         case SDL_MOUSEMOTION:
-            // The stylus does not hover: only a pressed stylus moves.
-            if (!stylusDown_)
-                break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                break; // a touch, seen as such above
+            // The stylus does not hover: only a pressed stylus moves. A mouse that moves
+            // with no button held rests somewhere in the end.
             ToDevice(e.motion.x, e.motion.y, &x, &y);
-            events->StylusMove(x, y);
+            if (stylusDown_)
+                events->StylusMove(x, y);
+            else if (!fingerDown_)
+                events->Hover(x, y);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT || !stylusDown_)
@@ -479,7 +483,9 @@ void SdlDesktop::Handle(const SDL_Event& e, DesktopEvents* events) {
             events->StylusUp(x, y);
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+                events->Hover(-1, -1);
+            else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 events->CloseRequested();
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 ReleaseKeys(events);

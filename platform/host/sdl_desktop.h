@@ -26,6 +26,9 @@ struct DesktopEvents {
     virtual void Key(unsigned vk, bool down) = 0;
     virtual void Text(const char* utf8) = 0;
     virtual void Wheel(int x, int y, int notches) = 0;
+    // The mouse moved with no button held (the stylus never does); (-1, -1): it left the
+    // window.
+    virtual void Hover(int x, int y) = 0;
     virtual void CloseRequested() = 0; // the user closed the desktop window
     virtual void Exposed() = 0;        // the window needs the screen shown again
     virtual void FocusChanged(bool focused) { (void)focused; } // the display's keyboard focus

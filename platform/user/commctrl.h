@@ -82,6 +82,11 @@ typedef NMHDR* LPNMHDR;
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
 #define LVM_SCROLL (LVM_FIRST + 20)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
+// wParam: the column; lParam: its width in pixels, or LVSCW_AUTOSIZE (its widest cell) or
+// LVSCW_AUTOSIZE_USEHEADER (its widest cell or its caption).
+#define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
+#define LVSCW_AUTOSIZE (-1)
+#define LVSCW_AUTOSIZE_USEHEADER (-2)
 #define LVM_GETHEADER (LVM_FIRST + 31)
 #define LVM_GETTOPINDEX (LVM_FIRST + 39)
 #define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
@@ -183,6 +188,19 @@ struct TCITEMW {
 #define TCN_FIRST (0U - 550U)
 #define TCN_SELCHANGE (TCN_FIRST - 1)
 #define TCN_SELCHANGING (TCN_FIRST - 2)
+
+// ---- Tooltips ------------------------------------------------------------------------
+// A tooltip holds one tip, its window text. TTM_TRACKPOSITION (lParam: MAKELPARAM(x, y)) is
+// the screen point where the tip's text starts; TTM_TRACKACTIVATE (wParam TRUE or FALSE;
+// lParam unused) shows it there, sized to its text and kept on the screen, or hides it.
+#define TOOLTIPS_CLASSW u"tooltips_class32"
+#define TTM_TRACKACTIVATE (WM_USER + 17)
+#define TTM_TRACKPOSITION (WM_USER + 18)
+// The layer's own: a tooltip for a control's cut texts, owned by the control's top-level
+// window and drawn in the control's font; the control destroys it with itself.
+HWND CreateTooltipTW(HWND control);
+// Shows the tip with the text starting at a screen point (over the cut text it shows whole).
+void ShowTooltipTW(HWND tip, LPCWSTR text, int x, int y);
 
 // ---- Month calendar ------------------------------------------------------------------
 #define MCM_FIRST 0x1000

@@ -1,4 +1,5 @@
 // The window system's own classes: dialogs, static controls and buttons.
+#include "platform/user/commctrl.h"
 #include "platform/user/internal.h"
 
 #include <map>
@@ -24,6 +25,7 @@ void RegisterSystemClasses() {
     RegisterSystem(u"STATIC", StaticProc, 0, nullptr);
     RegisterSystem(u"BUTTON", ButtonProc, 0, nullptr);
     RegisterSystem(u"#Menu", MenuWindowProc, 0, nullptr);
+    RegisterSystem(TOOLTIPS_CLASSW, TooltipProc, sizeof(void*), nullptr);
 }
 
 // ---- Static ------------------------------------------------------------------------------
@@ -33,6 +35,7 @@ struct StaticState {
     HBITMAP bitmap = nullptr;
     bool ownsBitmap = false;
     HICON icon = nullptr;
+    HWND tip = nullptr; // shows a text cut by the label's size, whole
 };
 static std::map<HWND, StaticState>& Statics() {
     static auto* m = new std::map<HWND, StaticState>;
@@ -41,6 +44,25 @@ static std::map<HWND, StaticState>& Statics() {
 
 static DWORD StaticType(HWND hwnd) {
     return DWORD(GetWindowLongW(hwnd, GWL_STYLE)) & SS_TYPEMASK;
+}
+
+// Whether a text label's text needs more room than it has, broken into lines as it draws
+// it, in its font.
+static bool TextCut(const WindowPtr& w) {
+    DWORD type = w->style & SS_TYPEMASK;
+    if ((type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT) || w->text.empty())
+        return false;
+    RECT client;
+    GetClientRect(w->hwnd, &client);
+    bool oneLine = w->style & SS_CENTERIMAGE;
+    RECT need{0, 0, client.right, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ of = SelectObject(dc, w->font ? w->font : GetStockObject(SYSTEM_FONT));
+    DrawTextW(dc, w->text.c_str(), -1, &need,
+              DT_CALCRECT | DT_NOPREFIX | (oneLine ? DT_SINGLELINE : DT_WORDBREAK));
+    SelectObject(dc, of);
+    DeleteDC(dc);
+    return need.right > client.right || need.bottom > client.bottom;
 }
 
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -74,10 +96,29 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (it != Statics().end()) {
                 if (it->second.ownsBitmap && it->second.bitmap)
                     DeleteObject(it->second.bitmap);
+                HWND tip = it->second.tip;
                 Statics().erase(it);
+                DestroyWindow(tip);
             }
             return 0;
         }
+        case WM_MOUSEHOVER: {
+            // A label cut by its size shows its whole text where it starts.
+            auto w = Get(hwnd);
+            if (!w || !TextCut(w))
+                return 0;
+            HWND& tip = Statics()[hwnd].tip;
+            if (!tip)
+                tip = CreateTooltipTW(hwnd);
+            POINT at{0, 0};
+            ClientToScreen(hwnd, &at);
+            ShowTooltipTW(tip, w->text.c_str(), at.x, at.y);
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            if (HWND tip = Statics()[hwnd].tip)
+                ShowWindow(tip, SW_HIDE);
+            return 0;
         case STM_GETIMAGE: {
             auto& st = Statics()[hwnd];
             return wp == IMAGE_ICON ? reinterpret_cast<LRESULT>(st.icon)

@@ -92,7 +92,9 @@ void ResetWindowSystem() {
     s.timers.clear();
     s.foreground = s.focus = s.capture = nullptr;
     s.stylusDown = s.topBarPress = false;
-    s.stylusTarget = s.framePress = nullptr;
+    s.stylusTarget = s.framePress = s.hovered = nullptr;
+    s.hoverTimer = 0;
+    s.pointer = POINT{-1, -1};
     s.quit = false;
     s.cursor = nullptr;
     // Classes other programs registered stay: their code is still linked in.

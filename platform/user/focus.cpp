@@ -101,6 +101,7 @@ void ActivateWindow(HWND hwnd, int how) {
     BringToTop(hwnd);
     if (old == hwnd)
         return;
+    EndHover();
     WindowSystem().foreground = hwnd;
     ReportAccess(AccessChange::Foreground, hwnd);
     NotifyTitle();

@@ -250,32 +250,32 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 
 namespace tw::user {
 // The deepest visible, enabled window under a screen point that takes stylus input.
-static HWND HitChild(const WindowPtr& w, int x, int y) {
+static HWND HitChild(const WindowPtr& w, int x, int y, bool labels) {
     RECT client = ClientScreenRect(w);
     if (Contains(client, x, y))
         for (HWND c : w->zchildren) {
             auto cw = Get(c);
-            if (!cw || !(cw->style & WS_VISIBLE) || IsHitTransparent(cw))
+            if (!cw || !(cw->style & WS_VISIBLE) || (!labels && IsHitTransparent(cw)))
                 continue;
             if (Contains(ScreenRect(cw), x, y))
-                return HitChild(cw, x, y);
+                return HitChild(cw, x, y, labels);
         }
     return w->hwnd;
 }
 
-HWND HitTest(int x, int y) {
+HWND HitTest(int x, int y, bool labels) {
     for (HWND h : WindowSystem().topZ) {
         auto w = Get(h);
-        if (!w || !(w->style & WS_VISIBLE))
+        if (!w || !(w->style & WS_VISIBLE) || (w->exStyle & WS_EX_TRANSPARENT))
             continue;
         // Its command bars lie right above it.
         for (const WindowPtr& b : WindowSystem().windows) {
             if (b->attached && b->owner == h && !b->destroying && EffectivelyVisible(b) &&
                 Contains(ScreenRect(b), x, y))
-                return HitChild(b, x, y);
+                return HitChild(b, x, y, labels);
         }
         if (Contains(ScreenRect(w), x, y))
-            return HitChild(w, x, y);
+            return HitChild(w, x, y, labels);
     }
     return nullptr;
 }

@@ -1,5 +1,8 @@
-// Stylus input: hit-testing, activation by a tap, capture, and the top bar's button.
+// Stylus input: hit-testing, activation by a tap, capture, the top bar's button, and the
+// rest of a desktop mouse's pointer.
 #include "platform/user/internal.h"
+
+#include <cstdlib>
 
 namespace tw::user {
 
@@ -52,6 +55,7 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
     msg->pt = POINT{x, y};
     msg->time = DWORD(CurrentClock()->NowMs());
     if (item.stylusAction == 0) {
+        EndHover(); // what a rest showed goes before the tap lands
         s.stylusDown = true;
         s.topBarPress = false;
         s.framePress = nullptr;
@@ -129,6 +133,52 @@ bool TranslateStylus(const QueueItem& item, MSG* msg) {
     msg->wParam = 0;
     msg->lParam = ClientPoint(target, x, y);
     return true;
+}
+
+// ---- The pointer's rest ------------------------------------------------------------------
+
+// How far the pointer may wander and still rest.
+constexpr int kHoverSlop = 3;
+
+static void HoverDue(HWND, UINT, UINT_PTR id, DWORD) {
+    auto& s = WindowSystem();
+    KillTimer(nullptr, id);
+    if (s.hoverTimer != id)
+        return;
+    s.hoverTimer = 0;
+    if (s.stylusDown || s.pointer.x < 0 || s.hovered)
+        return;
+    HWND target = HitTest(s.pointer.x, s.pointer.y, true);
+    if (!target || !TakesInput(target) || TopLevelOf(target) != s.foreground)
+        return;
+    s.hovered = target;
+    s.hoverAt = s.pointer;
+    SendMessageW(target, WM_MOUSEHOVER, 0, ClientPoint(target, s.pointer.x, s.pointer.y));
+}
+
+void EndHover() {
+    auto& s = WindowSystem();
+    if (s.hoverTimer) {
+        KillTimer(nullptr, s.hoverTimer);
+        s.hoverTimer = 0;
+    }
+    HWND told = s.hovered;
+    s.hovered = nullptr;
+    if (told && Get(told))
+        SendMessageW(told, WM_MOUSELEAVE, 0, 0);
+}
+
+void TranslateHover(const QueueItem& item) {
+    auto& s = WindowSystem();
+    bool off = item.x < 0 || item.y < 0 || item.x >= kScreenW || item.y >= kScreenH;
+    POINT p = off ? POINT{-1, -1} : POINT{item.x, item.y};
+    if (s.hovered && !off && std::abs(p.x - s.hoverAt.x) <= kHoverSlop &&
+        std::abs(p.y - s.hoverAt.y) <= kHoverSlop)
+        return; // it still rests where it was told
+    EndHover();
+    s.pointer = p;
+    if (!off && !s.stylusDown)
+        s.hoverTimer = SetTimer(nullptr, 0, kHoverMs, HoverDue);
 }
 
 } // namespace tw::user

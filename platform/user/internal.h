@@ -98,7 +98,7 @@ struct Timer {
 };
 
 struct QueueItem {
-    enum Kind { Message, Stylus, Task, Key, Char, Wheel } kind = Message;
+    enum Kind { Message, Stylus, Task, Key, Char, Wheel, Hover } kind = Message;
     MSG msg{};
     int stylusAction = 0; // 0 down, 1 move, 2 up
     int x = 0, y = 0;
@@ -180,6 +180,11 @@ struct State {
     bool stylusDown = false;
     bool topBarPress = false;
     HWND stylusTarget = nullptr;
+    // The pointer's rest (PointerHover)
+    POINT pointer{-1, -1};        // where the pointer is, x < 0 off the screen
+    UINT_PTR hoverTimer = 0;      // running while the pointer rests and no window was told
+    HWND hovered = nullptr;       // the window told of the rest, until it is over
+    POINT hoverAt{};              // where that rest began
     HWND framePress = nullptr;    // a top-level window whose frame the stylus went down on
     bool framePressClose = false; // on the X of its caption
     // Keyboard
@@ -295,14 +300,21 @@ BOOL KeyMenu(HWND topLevel, WCHAR letter);
 // bar, the window it belongs to are enabled.
 bool TakesInput(HWND hwnd);
 void HandleTopBarTap(int x);
+// The pointer moved (a Hover item); EndHover tells the window it rested on that the rest is
+// over (a press, a key, another window in front).
+void TranslateHover(const QueueItem& item);
+void EndHover();
 bool IsOnUiThread();
-HWND HitTest(int x, int y);
+// The window a stylus tap at a screen point reaches; with labels, a static that lets taps
+// through to what lies under it counts too (the window a pointer rests on).
+HWND HitTest(int x, int y, bool labels = false);
 
 // Classes of the window system
 void RegisterSystemClasses();
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT MenuWindowProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TooltipProc(HWND, UINT, WPARAM, LPARAM);
 bool IsHitTransparent(const WindowPtr& w);
 
 // Dialogs

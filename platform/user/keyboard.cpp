@@ -44,6 +44,7 @@ bool IsKeyMessage(UINT msg) {
 bool TranslateKey(const QueueItem& item, MSG* msg) {
     auto& s = WindowSystem();
     msg->time = DWORD(CurrentClock()->NowMs());
+    EndHover(); // a key or the wheel ends what a resting pointer showed
     if (item.kind == QueueItem::Wheel) {
         msg->pt = POINT{item.x, item.y};
         HWND target = HitTest(item.x, item.y);

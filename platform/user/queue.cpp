@@ -87,6 +87,10 @@ bool PumpOne(MSG* msg, const std::function<bool()>& onIdle) {
             *msg = MSG{};
             return true;
         }
+        if (item.kind == QueueItem::Hover) {
+            TranslateHover(item);
+            return true;
+        }
         if (item.kind != QueueItem::Message) {
             if (!TranslateKey(item, msg))
                 *msg = MSG{};
@@ -193,6 +197,13 @@ void StylusMove(int x, int y) {
 }
 void StylusUp(int x, int y) {
     PushStylus(2, x, y);
+}
+void PointerHover(int x, int y) {
+    QueueItem item;
+    item.kind = QueueItem::Hover;
+    item.x = x;
+    item.y = y;
+    PushExternal(std::move(item));
 }
 
 uint64_t NextTimerDue() {

@@ -29,6 +29,8 @@ ControlKind KindOf(HWND hwnd) {
         return ControlKind::Menu;
     if (n == u"DIALOG")
         return ControlKind::Dialog;
+    if (n == u"TOOLTIPS_CLASS32")
+        return ControlKind::Tooltip;
     return ControlKind::Other;
 }
 
@@ -40,6 +42,7 @@ std::string KindName(HWND hwnd) {
         case ControlKind::Tab: return "tab";
         case ControlKind::ComboBox: return "combobox";
         case ControlKind::MonthCal: return "monthcal";
+        case ControlKind::Tooltip: return "tooltip";
         default: break;
     }
     WCHAR name[128];
@@ -92,6 +95,14 @@ std::vector<std::u16string> ColumnCaptions(HWND list) {
         captions.push_back(buf);
     }
     return captions;
+}
+
+std::vector<int> ColumnWidths(HWND list) {
+    int cols = int(SendMessageW(list, LVM_GETCOLUMNCOUNT_TW, 0, 0));
+    std::vector<int> widths;
+    for (int i = 0; i < cols; ++i)
+        widths.push_back(int(SendMessageW(list, LVM_GETCOLUMNWIDTH, WPARAM(i), 0)));
+    return widths;
 }
 
 std::vector<std::u16string> ComboItems(HWND combo) {

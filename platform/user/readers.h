@@ -11,7 +11,18 @@
 namespace tw::user {
 
 // The kinds of window a reader tells apart, by class.
-enum class ControlKind { Dialog, Static, Button, ListView, Tab, ComboBox, MonthCal, Menu, Other };
+enum class ControlKind {
+    Dialog,
+    Static,
+    Button,
+    ListView,
+    Tab,
+    ComboBox,
+    MonthCal,
+    Menu,
+    Tooltip,
+    Other
+};
 ControlKind KindOf(HWND hwnd);
 // The kind's name in automation replies ("static", "listview", ...); the class name in lower
 // case for other kinds.
@@ -26,6 +37,7 @@ int BitmapId(HWND hwnd);
 // List views: a cell (at most 255 characters), the column captions.
 std::u16string CellText(HWND list, int row, int col);
 std::vector<std::u16string> ColumnCaptions(HWND list);
+std::vector<int> ColumnWidths(HWND list); // in pixels, as the user left them
 // Drop-downs and tab controls: the items.
 std::vector<std::u16string> ComboItems(HWND combo);
 std::vector<std::u16string> TabCaptions(HWND tab);

@@ -85,6 +85,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_MOUSEWHEEL 0x020A
+#define WM_MOUSEHOVER 0x02A1 // the pointer rests on the window (PointerHover)
+#define WM_MOUSELEAVE 0x02A3 // that rest is over
 #define WM_CAPTURECHANGED 0x0215
 #define WM_NCHITTEST 0x0084
 #define WM_USER 0x0400
@@ -168,7 +170,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WS_EX_TOPMOST 0x00000008L
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_TOOLWINDOW 0x00000080L
-#define WS_EX_NOACTIVATE 0x08000000L // a pop-up that is never activated (drop-down lists, menus)
+#define WS_EX_TRANSPARENT 0x00000020L // a pop-up the stylus and the pointer pass through (a tip)
+#define WS_EX_NOACTIVATE 0x08000000L  // a pop-up that is never activated (drop-down lists, menus)
 
 #define DS_MODALFRAME 0x80L
 #define DS_SETFONT 0x40L
@@ -604,6 +607,13 @@ void TextInput(LPCWSTR text);
 // The wheel (any thread): notches turned (positive: away from the user) with the pointer at
 // a screen point; WM_MOUSEWHEEL to the visible, enabled window there.
 void WheelInput(int x, int y, int notches);
+// A desktop mouse moving with no button pressed (the stylus never hovers): the pointer at a
+// screen point, or off the screen. A pointer that rests for kHoverMs on a window of the
+// foreground window tells it (WM_MOUSEHOVER, lParam the point in its client coordinates);
+// moving on from there, a press, a key or another window coming to the front ends the rest
+// (WM_MOUSELEAVE to the same window). Any thread.
+constexpr UINT kHoverMs = 500;
+void PointerHover(int x, int y);
 
 // The time on CurrentClock() at which the next timer is due; UINT64_MAX when none is set.
 uint64_t NextTimerDue();

@@ -277,6 +277,8 @@ BOOL DestroyWindow(HWND hwnd) {
         WindowSystem().stylusTarget = nullptr;
     if (WindowSystem().framePress == hwnd)
         WindowSystem().framePress = nullptr;
+    if (WindowSystem().hovered == hwnd)
+        WindowSystem().hovered = nullptr;
     if (wasVisible)
         AddDirty(area);
     WindowSystem().windows.Erase(hwnd);

@@ -47,8 +47,11 @@ Program::Program(const Files& files, WORD year, WORD month, WORD day) {
     std::filesystem::path dir(dir_);
     WriteFile(dir / "Season.dat", files.season);
     WriteFile(dir / "Roster.dat", files.roster);
-    std::filesystem::copy_file(std::filesystem::path(TW_TEST_DATA) / "Standings.dat",
-                               dir / "Standings.dat");
+    if (files.standings.empty())
+        std::filesystem::copy_file(std::filesystem::path(TW_TEST_DATA) / "Standings.dat",
+                                   dir / "Standings.dat");
+    else
+        WriteFile(dir / "Standings.dat", files.standings);
     char team[16];
     std::snprintf(team, sizeof(team), "%08x", files.favoriteTeam);
     WriteFile(dir / "registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n"

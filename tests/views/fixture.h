@@ -13,6 +13,7 @@ namespace viewstest {
 struct Files {
     std::string season;
     std::string roster;
+    std::string standings; // empty: the bundled file
     int favoriteTeam = 11; // Flyers
 };
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "app/app.h"
 #include "fixture.h"
@@ -146,6 +149,92 @@ TEST(RosterSort, HeaderTapsSortByTextAndReverseOnTheSameColumn) {
         program.TapColumn(IDC_ROSTER_LIST, step.column);
         EXPECT_EQ(program.Cells(IDC_ROSTER_LIST), step.rows) << step.what;
     }
+}
+
+// ---- Cut texts ---------------------------------------------------------------------------
+
+namespace {
+
+// The control's entry in the main window's automation reply.
+nlohmann::json Control(Program& program, int id) {
+    nlohmann::json all = program.Desktop().AskOk({{"op", "controls"}, {"window", "Tarnwick"}});
+    for (const nlohmann::json& c : all["controls"])
+        if (c["id"] == id)
+            return c;
+    return nlohmann::json();
+}
+
+// The text of the tip a resting pointer shows at a screen point; empty when none shows.
+std::string TipAt(Program& program, int x, int y) {
+    program.Desktop().AskOk({{"op", "hover"}, {"x", x}, {"y", y}});
+    program.Desktop().Idle(); // the rest's half second passes on the test's clock
+    nlohmann::json all = program.Desktop().AskOk({{"op", "windows"}});
+    for (const nlohmann::json& w : all["windows"])
+        if (w["class"] == "tooltip" && w["visible"] == true)
+            return w["title"];
+    return "";
+}
+
+const char LongName[] = "Maximilian Oppenheimer-Smith";
+
+} // namespace
+
+// The roster's "Player" column cuts a long name: resting on it shows the name whole, a drag
+// of the divider after it widens the column without sorting, and the next start has the
+// program's widths again.
+TEST(CutTexts, RosterColumnsWidenByTheirDividersAndShowCutNamesWhole) {
+    Files files = Fixture();
+    files.roster.insert(files.roster.find("12,5,"),
+                        std::string("11,4,") + LongName + ",RW,6-3,210\r\n");
+    Rows before;
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Program program(files, 2004, 1, 10);
+        program.ChooseTab(3);
+        nlohmann::json list = Control(program, IDC_ROSTER_LIST);
+        EXPECT_EQ(list["widths"], nlohmann::json::array({20, 80, 40, 40, 40}));
+        Rows rows = program.Cells(IDC_ROSTER_LIST);
+        ASSERT_EQ(rows.size(), 5u);
+        ASSERT_EQ(rows[4][1], LongName);
+        int x = int(list["rect"][0]) + 1, y = int(list["rect"][1]) + 1;
+        RECT row = {};
+        program.OnUi([&] {
+            row.left = LVIR_BOUNDS;
+            SendDlgItemMessageW(MainDialog, IDC_ROSTER_LIST, LVM_GETITEMRECT, 4, (LPARAM)&row);
+        });
+        int nameY = y + (row.top + row.bottom) / 2;
+        EXPECT_EQ(TipAt(program, x + 20 + 40, nameY), LongName);
+        EXPECT_EQ(TipAt(program, x + 5, nameY), ""); // "4" is shown whole
+        // The divider between "Player" and "Pos", dragged 90 pixels on.
+        program.Desktop().AskOk(
+            {{"op", "drag"}, {"from", {x + 100, y + 5}}, {"to", {x + 190, y + 5}}});
+        program.Desktop().Idle();
+        EXPECT_EQ(Control(program, IDC_ROSTER_LIST)["widths"],
+                  nlohmann::json::array({20, 170, 40, 40, 40}));
+        EXPECT_EQ(program.Cells(IDC_ROSTER_LIST), rows); // not sorted
+        program.OnUi([] { EXPECT_EQ(LastSortColumn, -1); });
+        EXPECT_EQ(TipAt(program, x + 20 + 40, nameY), ""); // whole now
+        // A tap on a caption still sorts.
+        program.TapColumn(IDC_ROSTER_LIST, 1);
+        program.OnUi([] { EXPECT_EQ(LastSortColumn, 1); });
+        program.Screenshot(std::string(TW_BINARY_DIR) + "/roster_widened.png");
+    }
+}
+
+// A standings title longer than its label shows whole where the pointer rests on it.
+TEST(CutTexts, ALongStandingsTitleShowsWholeOnTheLabel) {
+    std::ifstream bundled(std::string(TW_TEST_DATA) + "/Standings.dat", std::ios::binary);
+    std::string standings((std::istreambuf_iterator<char>(bundled)), {});
+    Files files = Fixture();
+    files.standings =
+        "\"As of the morning of March 14, 2004\"" + standings.substr(standings.find("\r\n"));
+    Program program(files, 2004, 1, 10);
+    nlohmann::json label = Control(program, IDC_TITLE_LABEL);
+    std::string title = " As of the morning of March 14, 2004 NHL Standings ";
+    EXPECT_EQ(label["text"], title); // what it shows, for a screen reader too
+    int x = label["rect"][0], y = label["rect"][1];
+    EXPECT_EQ(TipAt(program, x + 20, y + 5), title);
+    program.Screenshot(std::string(TW_BINARY_DIR) + "/standings_title_tip.png");
 }
 
 TEST(RosterSort, ANewTeamStartsTheLastColumnAscendingAgain) {

@@ -32,6 +32,9 @@ const char kUsage[] =
     "  cells W ID                 every cell of list view ID of W\n"
     "  tap X Y                    stylus down and up at a screen point\n"
     "  drag X1 Y1 X2 Y2           stylus down, moves, up\n"
+    "  hover X Y                  the mouse's pointer to a screen point, no button held\n"
+    "                             (off the screen: X or Y negative); what a rest there shows\n"
+    "                             is there once the program is idle\n"
     "  choose W ID INDEX          pick item INDEX of control ID as a user would\n"
     "  key NAME [MOD...]          press and release a key (tab, enter, escape, space, up,\n"
     "                             down, left, right, pageup, pagedown, home, end, f1..f12,\n"
@@ -101,7 +104,7 @@ const Verb kVerbs[] = {{"windows", 0}, {"find", 1},     {"activate", 1},   {"con
                        {"cells", 2},   {"tap", 2},      {"drag", 4},       {"choose", 3},
                        {"command", 2}, {"minimize", 1}, {"screenshot", 1}, {"cursor", 0},
                        {"idle", -1},   {"raw", 1},      {"pipe", 0},       {"key", -2},
-                       {"text", 1},    {"wheel", 3}};
+                       {"text", 1},    {"wheel", 3},    {"hover", 2}};
 
 // Builds the request of a verb; false (with the problem) for arguments that do not fit.
 bool BuildRequest(const std::string& verb, char** a, int n, json* request, std::string* problem) {
@@ -134,7 +137,7 @@ bool BuildRequest(const std::string& verb, char** a, int n, json* request, std::
         r["window"] = Window(a[0]);
         r["id"] = ints[0];
         r["index"] = ints[1];
-    } else if (verb == "tap") {
+    } else if (verb == "tap" || verb == "hover") {
         if (!numbers(0, 2))
             return false;
         r["x"] = ints[0];

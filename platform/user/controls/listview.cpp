@@ -1,7 +1,8 @@
 // The list view in report view: columns with a header, rows of text cells, single
 // selection by tap, kept sorted on request, scrolled by its own scroll bars or by dragging
 // the rows. Columns wider together than the rows area scroll sideways, the header with
-// them.
+// them. A header's divider dragged sideways sizes the column left of it, tapped twice fits
+// it to its widest text; a pointer resting on a cut cell or caption shows it whole in a tip.
 //
 // Index of this file:
 //  - Rows, columns and the cell store
@@ -10,6 +11,7 @@
 //    - Selection, rows and columns
 //    - Painting
 //    - Keys and the wheel
+//    - Column widths and tips
 //    - Stylus
 //  - The window procedure
 #include "platform/user/controls/common.h"
@@ -252,7 +254,15 @@ struct ListView {
     bool redraw = true;
     bool invalid = false; // a repaint is already asked for
     // Stylus
-    enum Mode { Idle, HeaderPress, RowPress, RowDrag, Scrolling, HScrolling } mode = Idle;
+    enum Mode {
+        Idle,
+        HeaderPress,
+        HeaderResize,
+        RowPress,
+        RowDrag,
+        Scrolling,
+        HScrolling
+    } mode = Idle;
     int pressCol = -1;
     int pressX = 0;
     int pressY = 0;
@@ -263,6 +273,14 @@ struct ListView {
     static constexpr int kSideStep = 16; // pixels a sideways arrow scrolls
     VScroll sb;
     HScroll hsb;
+    // Column widths and tips
+    int resizeCol = -1;     // the column whose divider the stylus holds
+    int resizeFrom = 0;     // its width when the stylus went down
+    bool resized = false;   // the stylus has moved it since
+    uint64_t resizeMs = 0;  // when the stylus went down on it
+    int tappedDivider = -1; // the divider tapped last (down and up without a move)
+    uint64_t tappedDividerMs = 0;
+    HWND tip = nullptr; // made the first time a cut text is shown whole
 
     DWORD Style() const { return DWORD(GetWindowLongW(hwnd, GWL_STYLE)); }
     bool HasHeader() const { return !(Style() & LVS_NOCOLUMNHEADER); }
@@ -322,6 +340,7 @@ struct ListView {
             return;
         invalid = true;
         InvalidateRect(hwnd, nullptr, FALSE);
+        HideTip(); // what it showed whole may have moved or gone
     }
 
     // Moves the first row or pixel column shown; tells the parent when it moved, so that
@@ -770,9 +789,149 @@ struct ListView {
         SelectObject(dc, oldFont);
     }
 
+    // ---- Column widths and tips ------------------------------------------------------
+
+    static constexpr int kDividerSlop = 3;        // pixels either side of a divider that hold it
+    static constexpr uint64_t kDoubleTapMs = 500; // a second tap on a divider within this fits
+    static constexpr int kCaptionMargin = 4;      // a caption's room on either side
+
+    // The column whose right edge lies under client x, within the slop; -1 for none.
+    int DividerAt(int x) const {
+        int edge = -left, found = -1;
+        for (size_t k = 0; k < cols.size(); k++) {
+            edge += cols[k].cx;
+            if (std::abs(x - edge) <= kDividerSlop)
+                found = int(k);
+        }
+        return found;
+    }
+
+    void SetColumnWidth(int col, int cx) {
+        cx = std::max(0, cx);
+        if (cols[size_t(col)].cx == cx)
+            return;
+        cols[size_t(col)].cx = cx;
+        ClampScroll();
+        Invalidate();
+    }
+
+    static int TextWidth(HDC dc, std::u16string_view text) {
+        SIZE sz{};
+        GetTextExtentPoint32W(dc, text.data(), int(text.size()), &sz);
+        return int(sz.cx);
+    }
+
+    // The width that shows every cell of a column whole (and its caption, when asked).
+    int FitWidth(int col, bool caption) const {
+        const Column& c = cols[size_t(col)];
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ of = SelectObject(dc, ControlFont(font));
+        int margins = (col == 0 ? kFirstMargin : kMargin) + kMargin;
+        int widest = caption && HasHeader() ? TextWidth(dc, c.text) + 2 * kCaptionMargin : 0;
+        for (const Row& r : rows)
+            widest = std::max(widest, TextWidth(dc, store.Text(r, c.subItem)) + margins);
+        SelectObject(dc, of);
+        DeleteDC(dc);
+        return widest;
+    }
+
+    // The stylus went down on a divider: it holds the column's width; down again soon after a
+    // tap on the same divider, it fits the column to its texts first.
+    void PressDivider(int col, int x, int tapped) {
+        uint64_t now = CurrentClock()->NowMs();
+        bool second = col == tapped && now - tappedDividerMs <= kDoubleTapMs;
+        if (second)
+            SetColumnWidth(col, FitWidth(col, true));
+        mode = HeaderResize;
+        resizeCol = col;
+        resizeFrom = cols[size_t(col)].cx;
+        resized = second; // a second tap is no first tap of the next pair
+        resizeMs = now;
+        pressX = x;
+    }
+
+    void DragDivider(int x) {
+        if (x == pressX && !resized)
+            return;
+        resized = true;
+        SetColumnWidth(resizeCol, resizeFrom + (x - pressX));
+    }
+
+    // Lifted from a divider: a tap (no move) may be the first of two.
+    void ReleaseDivider() {
+        if (!resized) {
+            tappedDivider = resizeCol;
+            tappedDividerMs = resizeMs;
+        }
+        resizeCol = -1;
+    }
+
+    // A text shown cut (by its cell, or by the edge of the view): where its whole text would
+    // start on the screen. False when the text under the point is shown whole.
+    bool CutTextAt(int x, int y, std::u16string* text, POINT* at) const {
+        int col = ColumnAt(x);
+        if (col < 0 || x >= ContentRight())
+            return false;
+        int cellLeft = -left;
+        for (int k = 0; k < col; k++)
+            cellLeft += cols[size_t(k)].cx;
+        const Column& c = cols[size_t(col)];
+        int textLeft, textRight, textTop;
+        if (y < HeaderHeight()) {
+            *text = c.text;
+            textLeft = cellLeft + kCaptionMargin;
+            textRight = cellLeft + c.cx - kCaptionMargin;
+            textTop = (headerH - 1 - FontHeight(font)) / 2;
+        } else {
+            int row = top + (y - HeaderHeight()) / rowH;
+            if (y >= RowsBottom() || row >= Count())
+                return false;
+            *text = std::u16string(Cell(row, c.subItem));
+            textLeft = cellLeft + (col == 0 ? kFirstMargin : kMargin);
+            textRight = cellLeft + c.cx - kMargin;
+            textTop = HeaderHeight() + (row - top) * rowH + (rowH - FontHeight(font)) / 2;
+        }
+        if (text->empty())
+            return false;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ of = SelectObject(dc, ControlFont(font));
+        int width = TextWidth(dc, *text);
+        SelectObject(dc, of);
+        DeleteDC(dc);
+        int start = (c.fmt & LVCFMT_RIGHT)    ? textRight - width
+                    : (c.fmt & LVCFMT_CENTER) ? (textLeft + textRight - width) / 2
+                                              : textLeft;
+        bool cut = width > textRight - textLeft || start < 0 || start + width > ContentRight();
+        if (!cut)
+            return false;
+        POINT p{std::max(textLeft, 0), textTop};
+        if (width <= textRight - textLeft)
+            p.x = start; // whole in its cell, cut by the view's edge: the tip lies over it
+        ClientToScreen(hwnd, &p);
+        *at = p;
+        return true;
+    }
+
+    void Hover(int x, int y) {
+        std::u16string text;
+        POINT at{};
+        if (mode != Idle || !CutTextAt(x, y, &text, &at))
+            return;
+        if (!tip)
+            tip = CreateTooltipTW(hwnd);
+        ShowTooltipTW(tip, text.c_str(), at.x, at.y);
+    }
+
+    void HideTip() {
+        if (tip && IsWindowVisible(tip))
+            ShowWindow(tip, SW_HIDE);
+    }
+
     // ---- Stylus ----------------------------------------------------------------------
 
     void Down(int x, int y) {
+        int tapped = tappedDivider; // only the very next press can be a second tap
+        tappedDivider = -1;
         SetFocus(hwnd);
         SetCapture(hwnd);
         Bars bars = Layout();
@@ -803,6 +962,10 @@ struct ListView {
             return; // the corner between the bars takes no tap
         }
         if (y < HeaderHeight()) {
+            if (int divider = DividerAt(x); divider >= 0) {
+                PressDivider(divider, x, tapped);
+                return;
+            }
             mode = HeaderPress;
             pressCol = ColumnAt(x);
             Invalidate();
@@ -830,6 +993,7 @@ struct ListView {
                 if (hsb.Drag(x, y))
                     SetLeft(hsb.pos);
                 break;
+            case HeaderResize: DragDivider(x); break;
             case RowPress:
                 if (std::abs(y - pressY) > rowH / 2 || std::abs(x - pressX) > rowH / 2) {
                     mode = RowDrag;
@@ -860,6 +1024,8 @@ struct ListView {
             ReleaseCapture();
         if (was == HeaderPress || was == Scrolling || was == HScrolling)
             Invalidate();
+        if (was == HeaderResize)
+            ReleaseDivider();
         if (was == HeaderPress && col >= 0 && y >= 0 && y < HeaderHeight() && ColumnAt(x) == col)
             NotifyItem(LVN_COLUMNCLICK, -1, col, 0, 0, POINT{x, y});
         else if (was == RowPress)
@@ -884,6 +1050,7 @@ struct ListView {
     switch (msg) {
         case WM_DESTROY:
             SetWindowLongPtrW(hwnd, 0, 0);
+            DestroyWindow(lv->tip);
             delete lv;
             return 0;
         case WM_PAINT: {
@@ -919,6 +1086,12 @@ struct ListView {
         case WM_SETFOCUS:
         case WM_KILLFOCUS: lv->Invalidate(); return 0;
         case WM_MOUSEMOVE: lv->Move(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
+        case WM_MOUSEHOVER: lv->Hover(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
+        case WM_MOUSELEAVE: lv->HideTip(); return 0;
+        case WM_SHOWWINDOW:
+            if (!wp)
+                lv->HideTip();
+            return 0;
         case WM_LBUTTONUP: lv->Up(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
         case WM_CAPTURECHANGED:
             if (lv->mode != ListView::Idle && reinterpret_cast<HWND>(lp) != hwnd) {
@@ -984,6 +1157,15 @@ struct ListView {
         case LVM_GETCOLUMNWIDTH: {
             int index = int(wp);
             return index >= 0 && index < int(lv->cols.size()) ? lv->cols[size_t(index)].cx : 0;
+        }
+        case LVM_SETCOLUMNWIDTH: {
+            int index = int(wp), cx = int(lp);
+            if (index < 0 || index >= int(lv->cols.size()))
+                return FALSE;
+            if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER)
+                cx = lv->FitWidth(index, cx == LVSCW_AUTOSIZE_USEHEADER);
+            lv->SetColumnWidth(index, cx);
+            return TRUE;
         }
         case LVM_GETHEADER: return 0; // the header is drawn by the list itself
         case LVM_GETHEADERRECT_TW: {

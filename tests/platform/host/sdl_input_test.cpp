@@ -23,6 +23,7 @@ struct Recorder : tw::host::DesktopEvents {
     void Wheel(int x, int y, int notches) override {
         Add("wheel " + std::to_string(notches), x, y);
     }
+    void Hover(int x, int y) override { Add("hover", x, y); }
     void CloseRequested() override { seen.push_back("close"); }
     void Exposed() override {}
     void Add(const std::string& what, int x, int y) {
@@ -84,6 +85,33 @@ TEST_F(SdlInput, OneFingerIsTheStylusAtTheScaledPoint) {
               Finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f), Finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f),
               Finger(SDL_FINGERUP, 8, 0.2f, 0.2f), Finger(SDL_FINGERUP, 7, 1.0f, 1.0f)});
     EXPECT_EQ(seen, (std::vector<std::string>{"down 120,80", "move 180,160", "up 239,319"}));
+}
+
+// A mouse moving with no button held hovers; held, it is the stylus moving; leaving the
+// window ends the hover.
+TEST_F(SdlInput, AMouseHoversUntilItsButtonIsHeldOrItLeaves) {
+    auto motion = [](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    };
+    auto button = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    };
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    auto seen = Feed({motion(100, 60), button(SDL_MOUSEBUTTONDOWN, 100, 60), motion(120, 80),
+                      button(SDL_MOUSEBUTTONUP, 120, 80), motion(140, 100), leave});
+    EXPECT_EQ(seen, (std::vector<std::string>{"hover 50,30", "down 50,30", "move 60,40", "up 60,40",
+                                              "hover 70,50", "hover -1,-1"}));
 }
 
 TEST_F(SdlInput, TheWheelTurnsAtThePointerTheWayTheUserTurnedIt) {

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using nlohmann::json;
@@ -221,6 +224,117 @@ TEST(ControlsDialog, HeaderTapReportsTheColumnUnderTheStylus) {
         d.AskOk({{"op", "tap"}, {"x", x + cx}, {"y", y + 6}});
         ASSERT_TRUE(d.Idle());
         EXPECT_EQ(TakeLog(), (std::vector<std::string>{"1007 columnclick " + std::to_string(col)}));
+    }
+}
+
+// The header's dividers: a drag sizes the column left of the divider and sorts nothing; two
+// taps on a divider fit the column to its widest text; a tap beside a divider still reports
+// its column.
+TEST(ControlsDialog, HeaderDividersSizeAndFitColumnsWithoutSorting) {
+    TestDesktop d(RunMain);
+    ASSERT_TRUE(d.Idle());
+    json lv = Control(d, "Tarnwick", 1007);
+    int x = int(lv["rect"][0]) + 1, y = int(lv["rect"][1]) + 6; // the header, past the border
+    EXPECT_EQ(lv["widths"], json::array({20, 80, 40, 40, 40}));
+    TakeLog();
+    auto drag = [&](int from, int to) {
+        d.AskOk({{"op", "drag"}, {"from", {x + from, y}}, {"to", {x + to, y}}});
+        ASSERT_TRUE(d.Idle());
+    };
+    // The divider between "#" and "Player", held a pixel or two off it, each way.
+    drag(20 + 2, 50 + 2);
+    EXPECT_EQ(Control(d, "Tarnwick", 1007)["widths"], json::array({50, 80, 40, 40, 40}));
+    drag(50 - 3, 200);
+    EXPECT_EQ(Control(d, "Tarnwick", 1007)["widths"], json::array({203, 80, 40, 40, 40}));
+    drag(203, -x); // to the screen's edge, past the column's own: no width at all
+    EXPECT_EQ(Control(d, "Tarnwick", 1007)["widths"], json::array({0, 80, 40, 40, 40}));
+    EXPECT_TRUE(TakeLog().empty()); // no drag sorted anything
+    // Two taps on the divider after "Player": it fits "Peter Forsberg", the widest name.
+    d.AskOk({{"op", "tap"}, {"x", x + 80}, {"y", y}});
+    d.AskOk({{"op", "tap"}, {"x", x + 80}, {"y", y}});
+    ASSERT_TRUE(d.Idle());
+    int fitted = Control(d, "Tarnwick", 1007)["widths"][1];
+    int widest = 0;
+    d.RunOnUi([&] {
+        HWND list = GetDlgItem(FindWindowW(nullptr, u"Tarnwick"), 1007);
+        HDC dc = GetDC(list);
+        HGDIOBJ of = SelectObject(dc, HFONT(SendMessageW(list, WM_GETFONT, 0, 0)));
+        for (LPCWSTR name : {u"Patrick Roy", u"Peter Forsberg", u"Player"}) {
+            SIZE sz{};
+            GetTextExtentPoint32W(dc, name, int(std::u16string_view(name).size()), &sz);
+            widest = std::max(widest, int(sz.cx));
+        }
+        SelectObject(dc, of);
+        ReleaseDC(list, dc);
+    });
+    EXPECT_EQ(fitted, widest + 8); // a cell's margin each side
+    EXPECT_TRUE(TakeLog().empty());
+    // A tap in the middle of a caption still reports its column.
+    d.AskOk({{"op", "tap"}, {"x", x + fitted / 2}, {"y", y}});
+    ASSERT_TRUE(d.Idle());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"1007 columnclick 1"}));
+    Shot(d, "controls_dialog_widths.png");
+}
+
+// A pointer resting on a cut cell shows its whole text in a tip over it, a window of its own
+// (class "tooltip", its title the text); moving on, a tap or a key puts it away; a cell
+// shown whole shows nothing.
+TEST(ControlsDialog, RestingOnACutCellShowsItWholeInATip) {
+    TestDesktop d(RunMain);
+    ASSERT_TRUE(d.Idle());
+    json lv = Control(d, "Tarnwick", 1007);
+    int x = int(lv["rect"][0]) + 1, y = int(lv["rect"][1]) + 1;
+    int rowH = 0, headerH = 0;
+    d.RunOnUi([&] {
+        HWND list = GetDlgItem(FindWindowW(nullptr, u"Tarnwick"), 1007);
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+        rowH = r.bottom - r.top;
+        headerH = r.top;
+    });
+    // Narrow "Player" to 40 pixels: "Peter Forsberg" (row 2) no longer fits.
+    d.AskOk({{"op", "drag"}, {"from", {x + 100, y + 5}}, {"to", {x + 60, y + 5}}});
+    ASSERT_TRUE(d.Idle());
+    auto tip = [&]() {
+        json all = d.AskOk({{"op", "windows"}});
+        for (const json& w : all["windows"])
+            if (w["class"] == "tooltip" && w["visible"] == true)
+                return w;
+        return json();
+    };
+    int rowY = y + headerH + 2 * rowH + rowH / 2;
+    d.AskOk({{"op", "hover"}, {"x", x + 30}, {"y", rowY}});
+    ASSERT_TRUE(d.Idle()); // the rest's half second passes on the test's clock
+    json shown = tip();
+    ASSERT_FALSE(shown.is_null());
+    EXPECT_EQ(shown["title"], "Peter Forsberg");
+    EXPECT_GE(int(shown["rect"][2]), 60); // wider than the cell: the whole name
+    EXPECT_LE(std::abs(int(shown["rect"][1]) - (y + headerH + 2 * rowH)), 3); // over the row
+    Shot(d, "controls_dialog_tip.png");
+    // A pixel or two of wobble keeps it; moving on puts it away.
+    d.AskOk({{"op", "hover"}, {"x", x + 32}, {"y", rowY + 1}});
+    ASSERT_TRUE(d.Idle());
+    EXPECT_FALSE(tip().is_null());
+    // On to "Pos", then "#": "C" and "21" are shown whole, so nothing.
+    for (int onX : {x + 60 + 10, x + 8}) {
+        d.AskOk({{"op", "hover"}, {"x", onX}, {"y", rowY}});
+        ASSERT_TRUE(d.Idle());
+        EXPECT_TRUE(tip().is_null());
+    }
+    // Back on the cut name, then a tap, then a key: each puts the tip away.
+    for (const json& end :
+         {json{{"op", "tap"}, {"x", x + 30}, {"y", rowY}}, json{{"op", "key"}, {"key", "down"}},
+          json{{"op", "hover"}, {"x", -1}, {"y", -1}}}) {
+        SCOPED_TRACE(end.dump());
+        d.AskOk({{"op", "hover"}, {"x", x + 30}, {"y", rowY + 2}});
+        ASSERT_TRUE(d.Idle());
+        d.AskOk({{"op", "hover"}, {"x", x + 30}, {"y", rowY}});
+        ASSERT_TRUE(d.Idle());
+        ASSERT_FALSE(tip().is_null());
+        d.AskOk(end);
+        ASSERT_TRUE(d.Idle());
+        EXPECT_TRUE(tip().is_null());
     }
 }
 

@@ -278,13 +278,21 @@ TEST_F(Controls, HeaderTapReportsItsColumn) {
     InsertRow(lv, 0, u"12");
     RECT row0 = RowRect(lv, 0);
     ASSERT_GT(row0.top, 8); // row 0 lies below the header
+    // Within 3 pixels of a divider (at 20, 100, 140, 180 and 220) the stylus holds the
+    // divider, which sizes the column and reports nothing (-1). No two taps in a row land
+    // on one divider, which would fit its column.
     struct Case {
         int x;
         int column;
-    } cases[] = {{1, 0}, {19, 0}, {20, 1}, {99, 1}, {100, 2}, {179, 3}, {219, 4}};
+    } cases[] = {{1, 0},   {16, 0},  {17, -1}, {24, 1},   {20, -1}, {96, 1},
+                 {23, -1}, {104, 2}, {176, 3}, {219, -1}, {216, 4}};
     for (const Case& k : cases) {
         g_heard.clear();
         Tap(lv, k.x, row0.top / 2);
+        if (k.column < 0) {
+            EXPECT_TRUE(g_heard.empty()) << k.x;
+            continue;
+        }
         ASSERT_EQ(g_heard.size(), 1u) << k.x;
         EXPECT_EQ(g_heard[0].code, LVN_COLUMNCLICK);
         EXPECT_EQ(g_heard[0].id, 1007);
