@@ -227,12 +227,17 @@ void DrawChooseTeam(HDC dc, int width, int height) {
 }
 
 // The program's icon: a stick and a puck on a round patch of ice. The corner colour is
-// the transparent one. Drawn at 32 x 32 for the handheld; at any other size the lines keep
-// their share of the picture, so the desktop's larger icons look the same.
+// the transparent one.
+constexpr COLORREF IconClear = RGB(0xFF, 0x00, 0xFF);
+constexpr COLORREF Ice = RGB(0xDC, 0xEE, 0xFF);
+constexpr COLORREF Rim = RGB(0x30, 0x60, 0xA0);
+
+// Drawn at 32 x 32 for the handheld; at any other size the lines keep their share of the
+// picture, so the desktop's larger icons look the same.
 void DrawIcon32(HDC dc, int width, int height) {
-    FillBox(dc, 0, 0, width, height, RGB(0xFF, 0x00, 0xFF));
-    HBRUSH ice = CreateSolidBrush(RGB(0xDC, 0xEE, 0xFF));
-    HPEN rim = CreatePen(PS_SOLID, std::max(1, width / 32), RGB(0x30, 0x60, 0xA0));
+    FillBox(dc, 0, 0, width, height, IconClear);
+    HBRUSH ice = CreateSolidBrush(Ice);
+    HPEN rim = CreatePen(PS_SOLID, std::max(1, width / 32), Rim);
     HGDIOBJ oldBrush = SelectObject(dc, ice);
     HGDIOBJ oldPen = SelectObject(dc, rim);
     Ellipse(dc, 0, 0, width, height);
@@ -264,7 +269,80 @@ const BITMAPRESOURCE Northwest = {156, 10, DrawNorthwest};
 const BITMAPRESOURCE Pacific = {156, 10, DrawPacific};
 const BITMAPRESOURCE StandingsHeader = {196, 8, DrawStandingsHeader};
 const BITMAPRESOURCE ChooseTeam = {75, 9, DrawChooseTeam};
-const ICONRESOURCE ProgramIcon = {32, 32, DrawIcon32};
+// The desktop's small sizes, drawn pixel by pixel: the same design with fewer details, each
+// line a whole number of pixels wide. '.' is clear, 'o' the rim, ' ' ice, 'S' the stick, 'P'
+// the puck.
+const char* const Icon16[] = {
+    ".....oooooo.....", //
+    "...oo      oo...", //
+    "..o          o..", //
+    ".o SS         o.", //
+    ".o  SS        o.", //
+    "o    SS        o", //
+    "o    SS        o", //
+    "o     SS       o", //
+    "o      SS      o", //
+    "o      SS      o", //
+    "o  PPPP SSSSS  o", //
+    ".o PPPP SSSSS o.", //
+    ".o            o.", //
+    "..o          o..", //
+    "...oo      oo...", //
+    ".....oooooo.....", //
+};
+const char* const Icon24[] = {
+    "........oooooooo........", //
+    "......oo        oo......", //
+    "....oo            oo....", //
+    "...o                o...", //
+    "..o  SSS             o..", //
+    "..o  SSS             o..", //
+    ".o    SSS             o.", //
+    ".o     SSS            o.", //
+    "o      SSS             o", //
+    "o       SSS            o", //
+    "o        SSS           o", //
+    "o        SSS           o", //
+    "o         SSS          o", //
+    "o          SSS         o", //
+    "o          SSS         o", //
+    "o     PPPP  SSS        o", //
+    ".o   PPPPPP SSSSSSSS  o.", //
+    ".o   PPPPPP SSSSSSSS  o.", //
+    "..o   PPPP  SSSSSSSS o..", //
+    "..o                  o..", //
+    "...o                o...", //
+    "....oo            oo....", //
+    "......oo        oo......", //
+    "........oooooooo........", //
+};
+
+void DrawIconPixels(HDC dc, const char* const* rows, int size) {
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            char c = rows[y][x];
+            SetPixel(dc, x, y,
+                     c == 'o'   ? Rim
+                     : c == ' ' ? Ice
+                     : c == 'S' ? Orange
+                     : c == 'P' ? Black
+                                : IconClear);
+        }
+    }
+}
+void DrawIcon16(HDC dc, int, int) {
+    DrawIconPixels(dc, Icon16, 16);
+}
+void DrawIcon24(HDC dc, int, int) {
+    DrawIconPixels(dc, Icon24, 24);
+}
+
+const BITMAPRESOURCE ProgramIconPictures[] = {
+    {32, 32, DrawIcon32},
+    {16, 16, DrawIcon16},
+    {24, 24, DrawIcon24},
+};
+const ICONRESOURCE ProgramIcon = {ProgramIconPictures, 3};
 
 } // namespace
 

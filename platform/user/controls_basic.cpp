@@ -74,9 +74,9 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if ((type == SS_BITMAP || type == SS_ICON) && cs->lpszName &&
                 IS_INTRESOURCE(cs->lpszName)) {
                 st.resourceId = WORD(reinterpret_cast<uintptr_t>(cs->lpszName));
-                LPCWSTR rtype = type == SS_BITMAP ? RT_BITMAP : RT_ICON;
-                auto* pic = static_cast<const BITMAPRESOURCE*>(
-                    FindResourceData(cs->hInstance, st.resourceId, rtype));
+                auto* pic = type == SS_BITMAP ? static_cast<const BITMAPRESOURCE*>(FindResourceData(
+                                                    cs->hInstance, st.resourceId, RT_BITMAP))
+                                              : IconPicture(cs->hInstance, st.resourceId);
                 if (pic && type == SS_BITMAP) {
                     st.bitmap = LoadBitmapW(cs->hInstance, cs->lpszName);
                     st.ownsBitmap = st.bitmap != nullptr;

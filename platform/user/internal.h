@@ -328,6 +328,8 @@ HFONT SystemUiFont(int pixelHeight, bool bold);
 
 // Resources
 const void* FindResourceData(HINSTANCE instance, WORD id, LPCWSTR type);
+// The picture a window shows of an icon resource (its first); null for none.
+const BITMAPRESOURCE* IconPicture(HINSTANCE instance, WORD id);
 
 // Menus
 struct MenuItemData {

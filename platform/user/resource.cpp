@@ -97,11 +97,18 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     return DrawPicture(pic);
 }
 
+namespace tw::user {
+const BITMAPRESOURCE* IconPicture(HINSTANCE instance, WORD id) {
+    auto* icon = static_cast<const ICONRESOURCE*>(FindResourceData(instance, id, RT_ICON));
+    return icon && icon->count > 0 && icon->pictures ? &icon->pictures[0] : nullptr;
+}
+} // namespace tw::user
+
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     if (!IS_INTRESOURCE(name))
         return nullptr;
     WORD id = WORD(reinterpret_cast<uintptr_t>(name));
-    auto* pic = static_cast<const ICONRESOURCE*>(FindResourceData(instance, id, RT_ICON));
+    const BITMAPRESOURCE* pic = IconPicture(instance, id);
     if (!pic)
         return nullptr;
     // Icons are shared: one per module and number for the life of the process.
@@ -120,16 +127,41 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     return icon;
 }
 
+// A picture drawn for its size, copied pixel for pixel: its transparent colour clear, every
+// other pixel opaque.
+static BOOL CopyIconPicture(const BITMAPRESOURCE* pic, DWORD* argb) {
+    Surface* surface = CreateSurface(pic->width, pic->height);
+    if (!surface)
+        return FALSE;
+    HDC dc = CreateSurfaceDC(surface);
+    pic->draw(dc, pic->width, pic->height);
+    DeleteDC(dc);
+    const uint32_t* pixels = SurfacePixels(surface);
+    uint32_t clear = pixels[0] & 0xFFFFFFu;
+    for (size_t i = 0; i < size_t(pic->width) * size_t(pic->height); ++i) {
+        uint32_t c = pixels[i] & 0xFFFFFFu;
+        argb[i] = c == clear ? 0 : (0xFF000000u | c);
+    }
+    DestroySurface(surface);
+    return TRUE;
+}
+
 BOOL DrawProgramIcon(HINSTANCE instance, int size, DWORD* argb) {
     const Module* m = ModuleOf(instance);
     if (!m || !argb || size <= 0 || size > 1024)
         return FALSE;
-    const ICONRESOURCE* pic = nullptr;
-    for (int i = 0; i < m->count && !pic; ++i)
+    const ICONRESOURCE* icon = nullptr;
+    for (int i = 0; i < m->count && !icon; ++i)
         if (m->entries[i].type == RT_ICON && m->entries[i].data)
-            pic = static_cast<const ICONRESOURCE*>(m->entries[i].data);
-    if (!pic || !pic->draw)
+            icon = static_cast<const ICONRESOURCE*>(m->entries[i].data);
+    if (!icon || icon->count <= 0 || !icon->pictures || !icon->pictures[0].draw)
         return FALSE;
+    for (int i = 1; i < icon->count; ++i) { // pictures drawn for a small size
+        const BITMAPRESOURCE& own = icon->pictures[i];
+        if (own.width == size && own.height == size && own.draw)
+            return CopyIconPicture(&own, argb);
+    }
+    const BITMAPRESOURCE* pic = &icon->pictures[0];
     // Drawn four times as large, each 4 x 4 block then becomes one pixel whose cover is the
     // share of its samples that are not the transparent colour.
     constexpr int kSamples = 4;

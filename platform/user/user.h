@@ -420,8 +420,13 @@ struct BITMAPRESOURCE {
     int height;
     void (*draw)(HDC dc, int width, int height);
 };
-// An icon: a picture whose top-left pixel's colour is transparent.
-typedef BITMAPRESOURCE ICONRESOURCE;
+// An icon: one design as pictures of several sizes, each picture's top-left pixel's colour
+// transparent. The first is the icon windows show (32 x 32 on the handheld); the others are
+// drawn for the desktop's small sizes, where a reduction of the first would blur.
+struct ICONRESOURCE {
+    const BITMAPRESOURCE* pictures;
+    int count;
+};
 
 #define MF_STRING 0x0000
 #define MF_GRAYED 0x0001
@@ -460,7 +465,9 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name); // delete with DeleteObje
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);     // shared, not destroyed
 // The program's own icon, as the desktop shows it (its first icon resource): drawn at size x
 // size pixels into argb (size * size values, 0xAARRGGBB, rows top down) with its transparent
-// colour clear and its edges smoothed. FALSE when the module has no icon.
+// colour clear. A picture the icon has for that small size is copied pixel for pixel; at other
+// sizes its first picture is drawn four times as large and reduced, its edges smoothed. FALSE
+// when the module has no icon.
 BOOL DrawProgramIcon(HINSTANCE instance, int size, DWORD* argb);
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int cap);
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);

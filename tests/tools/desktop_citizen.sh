@@ -23,7 +23,7 @@ metainfo=$PREFIX/share/metainfo/$id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
 grep -q "<release version=\"$("$PREFIX/bin/tarnwick-ctl" --version | cut -d' ' -f2)\"" "$metainfo" ||
     fail "the metadata's release is not the tools' version"
-for size in 16 32 48 64 128 256; do
+for size in 16 24 32 48 64 128 256; do
     icon=$PREFIX/share/icons/hicolor/${size}x${size}/apps/$id.png
     [ -f "$icon" ] || fail "no ${size}px icon at $icon"
     expect_eq "$(png_size "$icon")" "${size}x${size}" "size of $icon"

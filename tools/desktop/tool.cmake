@@ -14,7 +14,7 @@ add_executable(tarnwick-icons ${CMAKE_CURRENT_LIST_DIR}/render_icons.cpp)
 target_link_libraries(tarnwick-icons PRIVATE tw_program PkgConfig::SDL2_IMAGE)
 
 set(tw_icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)
-set(tw_icon_sizes 16 32 48 64 128 256)
+set(tw_icon_sizes 16 24 32 48 64 128 256)
 set(tw_icons)
 foreach(size ${tw_icon_sizes})
   list(APPEND tw_icons ${tw_icon_dir}/hicolor/${size}x${size}/apps/${TW_APP_ID}.png)
