@@ -22,8 +22,9 @@ struct Desktop {
     virtual bool Focused() = 0;
 };
 
-// UI thread, once the window system runs: starts watching the bus (or loads the bridge at
-// once when TARNWICK_ACCESSIBILITY=1).
+// UI thread, once the window system runs (the desktop calls it when its loop first waits,
+// so that nothing of it weighs on the start): starts watching the bus, or loads the bridge
+// at once when TARNWICK_ACCESSIBILITY=1.
 void Start(Desktop* desktop);
 // UI thread: ends the bridge's work and the watch (before the window system goes).
 void Stop();

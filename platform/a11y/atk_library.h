@@ -28,6 +28,10 @@ constexpr const char* kBridgeLibrary = "libatk-bridge-2.0.so.0";
     X(g_main_context_query)                                                                        \
     X(g_main_context_check)                                                                        \
     X(g_main_context_dispatch)                                                                     \
+    X(g_timeout_source_new)                                                                        \
+    X(g_source_set_callback)                                                                       \
+    X(g_source_attach)                                                                             \
+    X(g_source_unref)                                                                              \
     X(g_ptr_array_new)                                                                             \
     X(g_ptr_array_add)                                                                             \
     X(g_type_register_static)                                                                      \

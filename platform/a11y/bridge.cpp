@@ -176,6 +176,19 @@ void Focus(HWND hwnd) {
     }
 }
 
+// The focus told again (a window came forward, the desktop window got the keyboard).
+void Refocus() {
+    HWND focus = GetFocus();
+    if (!focus)
+        return;
+    gFocus = focus;
+    if (Node* n = WindowNode(focus)) {
+        Notify(n, ATK_STATE_FOCUSED, true);
+        gActive = nullptr;
+        MoveActive(focus);
+    }
+}
+
 void Foreground(HWND hwnd) {
     bool focused = !gDesktop || gDesktop->Focused();
     if (gForeground && gForeground != hwnd) {
@@ -190,6 +203,7 @@ void Foreground(HWND hwnd) {
         return;
     Notify(n, ATK_STATE_ACTIVE, true);
     Emit(n, "activate");
+    Refocus();
 }
 
 // A menu window opened or closed: its menu node is expanded, and its lit item focused.
@@ -306,6 +320,10 @@ void Shown(HWND hwnd, bool shown) {
         ChildrenChanged(n->parent, n, shown);
     if ((n->InterfacesOf() & kWindow) && shown)
         Emit(n, "create");
+    // The focused control shown again (its tab chosen once more) has the keys again: a
+    // screen reader that followed the tabs meanwhile is told where they go.
+    if (shown && hwnd == GetFocus())
+        Refocus();
 }
 
 void Destroyed(HWND hwnd) {
@@ -385,6 +403,14 @@ const gchar* ToolkitVersion() {
 
 bool gActiveBridge = false;
 
+gboolean Announce(gpointer) {
+    if (HWND front = GetForegroundWindow()) {
+        gForeground = nullptr;
+        Foreground(front);
+    }
+    return G_SOURCE_REMOVE;
+}
+
 void Load() {
     if (gActiveBridge || !gDesktop)
         return;
@@ -417,6 +443,14 @@ void Load() {
     gFocus = GetFocus();
     gForeground = GetForegroundWindow();
     SetAccessibilityHooks(&gHooks);
+    // A screen reader that came after the window is told which window is in front and
+    // where the focus is, as it would have been told had it been there first: once the
+    // bridge has heard from the registry who listens (it drops events until then), a
+    // moment later, once.
+    GSource* later = g->g_timeout_source_new(500);
+    g->g_source_set_callback(later, Announce, nullptr, nullptr);
+    g->g_source_attach(later, gContext);
+    g->g_source_unref(later);
     Pump();
 }
 
@@ -492,6 +526,10 @@ void DesktopFocusChanged(bool focused) {
         return;
     Notify(n, ATK_STATE_ACTIVE, focused);
     Emit(n, focused ? "activate" : "deactivate");
+    // As in every toolkit, the control that has the focus in the window gets it back, and a
+    // screen reader says where the user is.
+    if (focused)
+        Refocus();
     Pump();
 }
 

@@ -61,6 +61,7 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents, tw::a11y::Desktop {
     tw::host::Server server;
     tw::host::InstanceLock lock;
     bool quitAsked = false;
+    bool accessibilityStarted = false;
     Surface* lastScreen = nullptr;
     std::string title = "Tarnwick";
     bool waitCursor = false;
@@ -81,6 +82,12 @@ struct Desktop : HeadlessDesktop, tw::host::DesktopEvents, tw::a11y::Desktop {
     }
     void Minimize() override { window.Minimize(); }
     void Wait(uint64_t dueMs) override {
+        // The accessibility side starts once the first screen is up and the loop has a
+        // moment: its look at the bus then takes nothing from the start-up.
+        if (!accessibilityStarted) {
+            accessibilityStarted = true;
+            tw::a11y::Start(this);
+        }
         // Without a display only the window system's own wake-ups can end a wait; what
         // the driver and the socket's wake-ups queue meanwhile is dropped, or it would
         // pile up for the life of the program.
@@ -323,7 +330,6 @@ bool OpenDesktop(int* exitCode) {
             break;
     }
     SetDesktopHooks(TheDesktop);
-    tw::a11y::Start(TheDesktop);
     return true;
 }
 
