@@ -152,10 +152,9 @@ bool TurnsOn(const Dbus& d, DBusMessage* m) {
 
 // The helper thread: asks once, then sleeps on the connection until the bus says that an
 // assistive technology runs, the connection ends, or the watch is stopped.
-void Run(Watch* w) {
-    std::string address = SessionBusAddress();
+void Run(Watch* w, std::string address) {
     Dbus d{};
-    if (address.empty() || !LoadDbus(&d))
+    if (!LoadDbus(&d))
         return;
     DBusError err;
     d.dbus_error_init(&err);
@@ -213,10 +212,15 @@ void Run(Watch* w) {
 void StartBusWatch(std::function<void()> wanted) {
     if (gWatch)
         return;
+    // Without a session bus no assistive technology can say anything: no thread is made.
+    std::string address = SessionBusAddress();
+    int stop = address.empty() ? -1 : eventfd(0, EFD_CLOEXEC);
+    if (stop < 0)
+        return;
     gWatch = new Watch;
     gWatch->wanted = std::move(wanted);
-    gWatch->stopFd = eventfd(0, EFD_CLOEXEC);
-    gWatch->thread = std::thread(Run, gWatch);
+    gWatch->stopFd = stop;
+    gWatch->thread = std::thread(Run, gWatch, std::move(address));
 }
 
 void StopBusWatch() {

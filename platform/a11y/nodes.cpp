@@ -87,6 +87,10 @@ bool IsCommandBar(HWND hwnd) {
     return ClassName(hwnd) == u"CommandBar";
 }
 
+bool IsTooltip(HWND hwnd) {
+    return ClassName(hwnd) == u"tooltips_class32";
+}
+
 HWND CommandBarOf(HWND top) {
     return SHFindMenuBar(top);
 }
@@ -140,7 +144,7 @@ bool Exposed(HWND hwnd) {
         return (style & WS_VISIBLE) != 0;
     if (IsCommandBar(hwnd))
         return IsWindowVisible(hwnd) != FALSE;
-    return IsDialogClass(hwnd) && (style & WS_VISIBLE);
+    return (IsDialogClass(hwnd) || IsTooltip(hwnd)) && (style & WS_VISIBLE);
 }
 
 std::vector<HWND> TopLevelWindows() {
@@ -396,6 +400,14 @@ class ButtonNode : public WinNode {
         });
         return true;
     }
+};
+
+// The tip that shows a cut text whole, over the window it belongs to.
+class TooltipNode : public WinNode {
+  public:
+    using WinNode::WinNode;
+    AtkRole Role() override { return ATK_ROLE_TOOL_TIP; }
+    std::u16string Name() override { return WindowText(hwnd); }
 };
 
 class GroupNode : public WinNode {
@@ -1182,6 +1194,8 @@ std::unique_ptr<Node> MakeNode(HWND hwnd) {
         default:
             if (IsCommandBar(hwnd))
                 return std::make_unique<MenuBarNode>(hwnd);
+            if (IsTooltip(hwnd))
+                return std::make_unique<TooltipNode>(hwnd);
             return nullptr;
     }
 }
