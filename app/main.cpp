@@ -1,10 +1,11 @@
 // The process entry: --help and --version are answered here, without a window; otherwise the
-// desktop host runs the program over its resources (the program itself reads no argument).
+// desktop host runs the program over its resources (the program itself reads no argument),
+// the user set up at the first start.
 #include "app/app.h"
 #include "platform/host/host.h"
-#include "platform/registry/registry.h"
 #include "res/res.h"
 #include "res/version.h"
+#include "tools/install/setup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,9 +28,11 @@ const char kHelp[] =
     "\n"
     "It reads the registry file %s:\n"
     "under HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick the data folder (Install, written\n"
-    "by tarnwick-install), the data server (Server) and your settings (Team, Index, OffSet,\n"
-    "written by Tools > Options). The data folder, by default ~/.local/share/tarnwick/data,\n"
-    "holds Season.dat, Standings.dat and Roster.dat; File > Download replaces the last two.\n"
+    "at the first start or by tarnwick-install), the data server (Server) and your settings\n"
+    "(Team, Index, OffSet, written by Tools > Options). The data folder, by default\n"
+    "~/.local/share/tarnwick/data, holds Season.dat, Standings.dat and Roster.dat, seeded from\n"
+    "the bundle in share/tarnwick beside the program's folder; File > Download replaces the\n"
+    "last two.\n"
     "\n"
     "Environment:\n"
     "  TARNWICK_REGISTRY      the registry file (else $XDG_CONFIG_HOME/tarnwick/registry.reg,\n"
@@ -43,12 +46,6 @@ const char kHelp[] =
     "                         when a download is given up (10 s without a connection, 15 s\n"
     "                         without a byte, 15 s under 10 bytes/s, 120 s in all)\n"
     "  SDL_VIDEODRIVER        \"offscreen\" runs without a window, driven by tarnwick-ctl\n";
-
-std::string RegistryFile() {
-    std::string path(RegistryFilePath(nullptr, 0), '\0');
-    RegistryFilePath(path.data(), path.size() + 1);
-    return path;
-}
 
 // What the process does with its arguments: 0 or more when it is done (the exit code),
 // -1 when the program is to run.
@@ -67,7 +64,7 @@ int AnswerArguments(int argc, char** argv) {
     }
     if (help) {
         std::fputs(kUsage, stdout);
-        std::printf(kHelp, RegistryFile().c_str());
+        std::printf(kHelp, tw::setup::RegistryFile().c_str());
         return 0;
     }
     if (version) {
@@ -80,11 +77,17 @@ int AnswerArguments(int argc, char** argv) {
     return -1;
 }
 
+// Runs once this process is the one copy that runs: a second start never sets anything up.
+int StartProgram(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
+    SetUpOnFirstStart();
+    return WinMain(instance, previous, commandLine, showCommand);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int answered = AnswerArguments(argc, argv);
     if (answered >= 0)
         return answered;
-    return HostMain(argc, argv, WinMain, ProgramResources(), ProgramResourceCount());
+    return HostMain(argc, argv, StartProgram, ProgramResources(), ProgramResourceCount());
 }

@@ -217,6 +217,10 @@ std::string TarnwickFolder(UserFolder folder);
 // The folders a machine's own configuration is looked for in, most important first: the
 // absolute entries of $XDG_CONFIG_DIRS, or /etc/xdg when it is unset or empty.
 std::vector<std::string> SiteConfigFolders();
+// Where the program's own files are installed: share/tarnwick beside the bin folder that holds
+// the running program (PREFIX/bin/tarnwick reads PREFIX/share/tarnwick); "" when the running
+// program cannot be found.
+std::string ProgramFilesFolder();
 
 // The argument-less run-time routine called before a roster load and at exit: hands
 // freed memory back to the system. Returns 0.

@@ -1,7 +1,7 @@
 // The user's folders and the machine's configuration folders, as the freedesktop
-// base-directory rules define them. Everything that keeps a file of the user's asks here, so
-// the registry, the data folder, the font answers and the desktop socket agree on where home
-// is.
+// base-directory rules define them, and the folder of the program's own installed files. Everything
+// that keeps a file of the user's asks here, so the registry, the data folder, the font answers and
+// the desktop socket agree on where home is.
 #include "platform/base/base.h"
 
 #include <cstdlib>
@@ -50,6 +50,22 @@ std::string UserFolderPath(UserFolder folder) {
 std::string TarnwickFolder(UserFolder folder) {
     std::string base = UserFolderPath(folder);
     return base.empty() ? base : base + "/tarnwick";
+}
+
+std::string ProgramFilesFolder() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0)
+        return "";
+    self[n] = 0;
+    std::string bin(self);
+    size_t slash = bin.find_last_of('/');
+    if (slash == std::string::npos)
+        return "";
+    bin.resize(slash);
+    slash = bin.find_last_of('/');
+    std::string prefix = slash == std::string::npos ? std::string(".") : bin.substr(0, slash);
+    return prefix + "/share/tarnwick";
 }
 
 std::vector<std::string> SiteConfigFolders() {

@@ -4,8 +4,15 @@
 // together when the key is closed or flushed: one atomic replacement of the whole file,
 // under a lock, so a reader never sees some of them without the others.
 //
+// Under the user's file lies the machine's: the first tarnwick/registry.reg in
+// $XDG_CONFIG_DIRS (/etc/xdg), where an administrator sets defaults for every user (a data
+// server, say). It is only read: a value the user's file does not have is looked for there,
+// every write and delete goes to the user's file, and Install, which names each user's own
+// data folder, is never taken from it.
+//
 // Index of this file:
 //  - Reading the file
+//  - The site's defaults
 //  - Replacing the file, under its lock
 //  - Key handles and paths
 //  - The registry calls
@@ -14,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -85,26 +93,31 @@ Load LoadDocument(const std::string& path, Document* doc) {
     return tw::registry::Parse(bytes, doc) ? Load::Ok : Load::Corrupt;
 }
 
-// The file as the last read found it: a read of the same bytes is not parsed again.
+// Each layer's file as the last read found it: a read of the same bytes is not parsed again.
+enum Layer { kUserLayer, kSiteLayer };
 std::mutex cacheLock;
-std::string cachedPath, cachedBytes;
-std::shared_ptr<const Document> cachedDoc;
+struct Cached {
+    std::string path, bytes;
+    std::shared_ptr<const Document> doc;
+} cached[2];
 
-Load LoadForReading(const std::string& path, std::shared_ptr<const Document>* doc) {
+Load LoadForReading(const std::string& path, std::shared_ptr<const Document>* doc,
+                    Layer layer = kUserLayer) {
     std::string bytes;
     Load load = ReadFile(path, &bytes);
     if (load != Load::Ok)
         return load;
     std::lock_guard<std::mutex> guard(cacheLock);
-    if (!cachedDoc || cachedPath != path || cachedBytes != bytes) {
+    Cached& c = cached[layer];
+    if (!c.doc || c.path != path || c.bytes != bytes) {
         auto parsed = std::make_shared<Document>();
         if (!tw::registry::Parse(bytes, parsed.get()))
             return Load::Corrupt;
-        cachedPath = path;
-        cachedBytes.swap(bytes);
-        cachedDoc = std::move(parsed);
+        c.path = path;
+        c.bytes.swap(bytes);
+        c.doc = std::move(parsed);
     }
-    *doc = cachedDoc;
+    *doc = c.doc;
     return Load::Ok;
 }
 
@@ -116,6 +129,58 @@ LONG LoadError(Load load) {
         case Load::Unreadable: return ERROR_CANTREAD;
     }
     return ERROR_CANTREAD;
+}
+
+const Key* FindStoredKey(const Document& doc, const std::u16string& path) {
+    for (const Key& k : doc.keys)
+        if (tw::registry::SameName(k.path, path))
+            return &k;
+    return nullptr;
+}
+
+// ---- The site's defaults -------------------------------------------------------------
+
+// Values that are each user's own: a machine-wide one would point every user at one folder.
+constexpr const char16_t* kUserOnlyValues[] = {u"Install"};
+
+// The site's defaults file: the first tarnwick/registry.reg of the configuration folders
+// that can be read. One that exists but cannot be read, or is no registry export, is skipped,
+// and said so once on stderr. Null when there is none.
+std::shared_ptr<const Document> SiteDefaults() {
+    static std::set<std::string> reported; // under cacheLock
+    for (const std::string& folder : SiteConfigFolders()) {
+        std::string path = folder + "/tarnwick/registry.reg";
+        std::shared_ptr<const Document> doc;
+        Load load = LoadForReading(path, &doc, kSiteLayer);
+        if (load == Load::Ok)
+            return doc;
+        if (load == Load::Missing)
+            continue;
+        std::string why = load == Load::Corrupt ? "it is not a registry export" : strerror(errno);
+        std::lock_guard<std::mutex> guard(cacheLock);
+        if (reported.insert(path + why).second) // once a process, for each file and reason
+            fprintf(stderr, "%s: the site defaults file %s is skipped: %s\n",
+                    program_invocation_short_name, path.c_str(), why.c_str());
+    }
+    return nullptr;
+}
+
+// The site's default for a value of the key at path; false when it has none to give.
+bool SiteDefault(const std::u16string& path, const std::u16string& name, Value* found) {
+    for (const char16_t* own : kUserOnlyValues)
+        if (tw::registry::SameName(name, own))
+            return false;
+    std::shared_ptr<const Document> site = SiteDefaults();
+    const Key* k = site ? FindStoredKey(*site, path) : nullptr;
+    if (!k)
+        return false;
+    for (const Value& v : k->values) {
+        if (tw::registry::SameName(v.name, name)) {
+            *found = v;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Replacing the file, under its lock ----------------------------------------------
@@ -318,13 +383,6 @@ LONG Flush(HKEY key) {
     return result;
 }
 
-const Key* FindStoredKey(const Document& doc, const std::u16string& path) {
-    for (const Key& k : doc.keys)
-        if (tw::registry::SameName(k.path, path))
-            return &k;
-    return nullptr;
-}
-
 bool ValueNameOk(LPCWSTR name) {
     for (LPCWSTR p = name; p && *p; ++p)
         if (*p < 0x20)
@@ -362,9 +420,13 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
     }
     std::shared_ptr<const Document> doc;
     Load load = LoadForReading(FilePath(), &doc);
-    if (load != Load::Ok)
+    if (load != Load::Ok && load != Load::Missing)
         return LoadError(load);
-    const Key* k = FindStoredKey(*doc, path);
+    const Key* k = load == Load::Ok ? FindStoredKey(*doc, path) : nullptr;
+    if (!k) { // a key only the site's defaults have
+        doc = SiteDefaults();
+        k = doc ? FindStoredKey(*doc, path) : nullptr;
+    }
     if (!k)
         return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(k->path);
@@ -424,11 +486,9 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
         return error;
     std::shared_ptr<const Document> doc;
     Load load = LoadForReading(FilePath(), &doc);
-    if (load != Load::Ok)
+    if (load != Load::Ok && load != Load::Missing)
         return LoadError(load);
-    const Key* k = FindStoredKey(*doc, path);
-    if (!k)
-        return IsRoot(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    const Key* k = load == Load::Ok ? FindStoredKey(*doc, path) : nullptr;
     std::u16string wanted = name ? std::u16string(name) : std::u16string();
     // A value set through this key and not yet written reads as it was set.
     Value found;
@@ -442,7 +502,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
             }
         }
     }
-    if (!have) {
+    if (!have && k) {
         for (const Value& v : k->values) {
             if (tw::registry::SameName(v.name, wanted)) {
                 found = v;
@@ -452,7 +512,15 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
         }
     }
     if (!have)
-        return ERROR_FILE_NOT_FOUND;
+        have = SiteDefault(path, wanted, &found);
+    if (!have) {
+        bool keyGone = !k && !IsRoot(key);
+        if (keyGone) {
+            std::shared_ptr<const Document> site = SiteDefaults();
+            keyGone = !site || !FindStoredKey(*site, path);
+        }
+        return keyGone ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
+    }
     if (type)
         *type = found.type;
     DWORD needed = (DWORD)found.data.size();

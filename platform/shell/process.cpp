@@ -14,25 +14,6 @@ extern char** environ;
 
 namespace {
 
-// Where the program's own files are installed: share/tarnwick beside the bin folder that
-// holds the running program (PREFIX/bin/tarnwick reads PREFIX/share/tarnwick). The data
-// directory is the user's and holds no help.
-std::string ProgramFilesDirectory() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0)
-        return std::string();
-    self[n] = 0;
-    std::string path = self;
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return std::string();
-    std::string bin = path.substr(0, slash);
-    slash = bin.find_last_of('/');
-    std::string prefix = slash == std::string::npos ? std::string(".") : bin.substr(0, slash);
-    return prefix + "/share/tarnwick";
-}
-
 // Starts args[0] (looked up on PATH) with args. When failure is not empty, the program's
 // own output is dropped (a viewer's warnings are no business of ours), and a program that
 // cannot be started or that ends with an error is reported on stderr with that text, in
@@ -124,7 +105,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES
             file = cmd.substr(0, hash);
             topic = cmd.substr(hash);
         }
-        std::string dir = ProgramFilesDirectory();
+        std::string dir = ProgramFilesFolder();
         if (dir.empty()) {
             std::fprintf(stderr, "tarnwick: no help: cannot tell where the program is installed\n");
             return FALSE;

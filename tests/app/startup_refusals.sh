@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The installed program refuses to start without its Install value, and on a season file
-# of another season: a message box titled "Tarnwick" with the refusal's text, then exit
-# code 0 once the box is closed.
+# The installed program refuses to start when it has no usable install and cannot set one up
+# (no Install value and no bundle beside it to set up from, a data folder that cannot be made,
+# a registry file that cannot be read), and on a season file of another season: a message box
+# titled "Tarnwick" with the refusal's text, the reason on the error output, then exit code 0
+# once the box is closed; nothing the user had is written over.
 set -euo pipefail
 : "${TW_BINARY_DIR:?TW_BINARY_DIR must name the build folder}"
 work=$(mktemp -d /tmp/tw-e2e-refusals-XXXXXX)
@@ -50,11 +52,34 @@ refusal() {
     expect_eq "$rc" "0" "$what: exit code"
 }
 
-# The key without Install.
-printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n"Team"=dword:00000003\n' \
-    >"$TARNWICK_REGISTRY"
-refusal $'Tarnwick does not appear to be installed properly.\n\nPlease run install again.' \
-    "no Install"
+not_installed=$'Tarnwick does not appear to be installed properly.\n\nPlease run install again.'
+# The error output says why, in a line of its own.
+said() { grep -qF "$1" "$work/tarnwick.log" || fail "$2: the error output does not say '$1'"; }
+
+# The key without Install, and no bundle beside the program to set the user up from.
+registry=$'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n"Team"=dword:00000003\n'
+printf '%s' "$registry" >"$TARNWICK_REGISTRY"
+mv "$prefix/share/tarnwick" "$work/bundle"
+refusal "$not_installed" "no Install, no bundle"
+said "no bundled data in $prefix/share/tarnwick" "no bundle"
+expect_eq "$(cat "$TARNWICK_REGISTRY")" "${registry%$'\n'}" "the registry after no bundle"
+mv "$work/bundle" "$prefix/share/tarnwick"
+
+# A bundle, but no data folder can be made where the user's data goes.
+: >"$work/a-file"
+XDG_DATA_HOME=$work/a-file/data refusal "$not_installed" "a data folder that cannot be made"
+said "cannot set up for this user: cannot make the data directory $work/a-file/data/tarnwick/data" \
+    "a data folder that cannot be made"
+expect_eq "$(cat "$TARNWICK_REGISTRY")" "${registry%$'\n'}" "the registry after a failed set-up"
+
+# A registry file that cannot be read is never written over: no set-up.
+printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Soft' >"$TARNWICK_REGISTRY"
+cp "$TARNWICK_REGISTRY" "$work/cut.reg"
+refusal "$not_installed" "a registry file cut short"
+said "the registry file $TARNWICK_REGISTRY cannot be read" "a registry file cut short"
+cmp -s "$TARNWICK_REGISTRY" "$work/cut.reg" || fail "the cut registry file was written over"
+[ -e "$XDG_DATA_HOME/tarnwick/data" ] && fail "a data folder was seeded for a registry file cut short"
+rm "$TARNWICK_REGISTRY"
 
 # Installed, with a schedule whose first game is in 2004.
 "$prefix/bin/tarnwick-install" "$prefix" >/dev/null || fail "tarnwick-install"

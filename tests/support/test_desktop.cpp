@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <memory>
 
@@ -45,6 +46,9 @@ SYSTEMTIME TestDesktop::DefaultStart() {
 }
 
 TestDesktop::TestDesktop(std::function<int()> body, const SYSTEMTIME& start) : clock_(start) {
+    // The machine's site defaults (an installed package's /etc/xdg/tarnwick/registry.reg)
+    // never reach the program under test, however the test was started.
+    setenv("XDG_CONFIG_DIRS", "/nonexistent/tarnwick-site-config", 1);
     std::promise<void> started;
     auto ready = started.get_future();
     ui_ = std::thread([this, body = std::move(body), &started] {

@@ -7,22 +7,14 @@
 // roster files are copied only when the user has none, so downloaded ones survive every
 // reinstall. It then writes that directory as Install (and the data server as Server)
 // under HKEY_LOCAL_MACHINE\Software\Vellmore\tarnwick. The user's settings in the same
-// key are never touched, and running it again changes nothing.
-#include "platform/registry/registry.h"
+// key are never touched, and running it again changes nothing. The work itself is
+// setup.cpp's, which the program also does at its first start.
 #include "res/version.h"
-#include "shared/shared.h"
+#include "tools/install/setup.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,12 +40,6 @@ const char kHelp[] =
     "HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick that directory as Install and the\n"
     "server as Server. Your settings there (team, time zone) are kept, and running it again\n"
     "changes nothing.\n";
-
-std::string RegistryFile() {
-    std::string path(RegistryFilePath(nullptr, 0), '\0');
-    RegistryFilePath(path.data(), path.size() + 1);
-    return path;
-}
 
 bool ValidPort(const std::string& port) {
     if (port.empty() || port.size() > 5)
@@ -96,94 +82,6 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// What went wrong with the registry file; reason: errno right after the call that failed.
-std::string Explain(LONG error, int reason) {
-    std::string file = RegistryFile();
-    if (error == ERROR_BADDB)
-        return "the registry file " + file +
-               " is not a registry export that can be read; it was left as it is. Repair or "
-               "remove it and run tarnwick-install again.";
-    if (error == ERROR_ACCESS_DENIED)
-        return "cannot write the registry file " + file + ": " + strerror(reason) +
-               " (it is read-only, or in a folder that is); it was left as it is";
-    return "cannot write the registry file " + file + ": " + strerror(reason) + " (error " +
-           std::to_string(error) + ")";
-}
-
-// The user's own data directory, apart from everything an install writes (a prefix of
-// ~/.local puts the bundle in ~/.local/share/tarnwick, beside this sub-folder); "" when the
-// user has no home folder.
-std::string UserDataDirectory() {
-    std::string folder = TarnwickFolder(UserFolder::Data);
-    return folder.empty() ? folder : folder + "/data";
-}
-
-bool ReadWhole(const std::string& path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *bytes = s.str();
-    return !in.bad();
-}
-
-// Puts bytes in place of dir/name in one step (platform/base: files replaced whole). The
-// user's file is either the old one or the whole new one; one the user made read-only is
-// kept.
-bool WriteAtomically(const std::string& dir, const std::string& name, const std::string& bytes,
-                     std::string* error) {
-    std::string path = dir + "/" + name;
-    bool notStarted = false;
-    int err = ReplaceFileWhole(path, bytes, 0644, true, &notStarted);
-    if (err == 0)
-        return true;
-    struct stat st;
-    if (notStarted && lstat(path.c_str(), &st) == 0)
-        *error = "cannot replace " + path + ": " + strerror(err) +
-                 " (it is read-only, or in a folder that is); it was left as it is";
-    else
-        *error =
-            (notStarted ? "cannot write in " + dir : "cannot write " + path) + ": " + strerror(err);
-    return false;
-}
-
-// Seeds the user's data directory from the bundle. The season file always follows the
-// bundle; the standings and roster files are the user's once there.
-bool SeedDataDirectory(const std::string& bundle, const std::string& dir, std::string* error) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        *error = "cannot make the data directory " + dir + ": " + ec.message();
-        return false;
-    }
-    for (const char* name : {"Season.dat", "Standings.dat", "Roster.dat"}) {
-        bool always = strcmp(name, "Season.dat") == 0;
-        std::string target = dir + "/" + name;
-        // What an install or a download killed halfway left beside the file goes first.
-        RemoveStaleReplacements(target);
-        struct stat st;
-        if (!always && lstat(target.c_str(), &st) == 0)
-            continue; // downloaded or kept by the user: never replaced
-        std::string bytes, old;
-        if (!ReadWhole(bundle + "/" + name, &bytes)) {
-            *error = "the bundled " + bundle + "/" + name +
-                     " cannot be read; run cmake --install with this prefix first";
-            return false;
-        }
-        if (always && ReadWhole(target, &old) && old == bytes)
-            continue; // the same season: nothing to write
-        if (!WriteAtomically(dir, name, bytes, error))
-            return false;
-    }
-    return true;
-}
-
-LONG SetText(HKEY key, LPCWSTR name, const std::u16string& text) {
-    return RegSetValueExW(key, name, 0, REG_SZ, (const BYTE*)text.c_str(),
-                          (DWORD)((text.size() + 1) * sizeof(WCHAR)));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,7 +91,7 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             fputs(kUsage, stdout);
-            printf(kHelp, RegistryFile().c_str());
+            printf(kHelp, tw::setup::RegistryFile().c_str());
             return 0;
         } else if (arg == "--version") {
             puts("tarnwick-install " TARNWICK_VERSION);
@@ -230,43 +128,11 @@ int main(int argc, char** argv) {
     std::string bundle = (dir / "share" / "tarnwick").lexically_normal().string();
     while (bundle.size() > 1 && bundle.back() == '/')
         bundle.pop_back();
-    if (UserDataDirectory().empty())
-        return Fail("there is no home folder for the data directory: set HOME or XDG_DATA_HOME");
-    std::string data = std::filesystem::path(UserDataDirectory()).lexically_normal().string();
-    while (data.size() > 1 && data.back() == '/')
-        data.pop_back();
-    std::u16string install = WidenUtf8(data.c_str());
-    // The program appends "\Standings.dat" (14 characters) to the directory in a path of
-    // 259 characters.
-    if (install.size() + 14 > MAX_PATH - 1)
-        return Fail("the data directory " + data +
-                    " is too long for the program's paths (at "
-                    "most " +
-                    std::to_string(MAX_PATH - 1 - 14) + " characters)");
-    std::string seedError;
-    if (!SeedDataDirectory(bundle, data, &seedError))
-        return Fail(seedError);
-
-    HKEY key;
-    DWORD disposition;
-    LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, nullptr, 0, 0, nullptr, &key,
-                                 &disposition);
-    if (error != ERROR_SUCCESS)
-        return Fail(Explain(error, errno));
-    error = SetText(key, u"Install", install);
-    if (error == ERROR_SUCCESS && haveServer)
-        error = SetText(key, u"Server", WidenUtf8(server.c_str()));
-    int reason = errno;
-    // The values go into the file together as the key is closed.
-    LONG written = RegCloseKey(key);
-    if (error == ERROR_SUCCESS && written != ERROR_SUCCESS) {
-        error = written;
-        reason = errno;
-    }
-    if (error != ERROR_SUCCESS)
-        return Fail(Explain(error, reason));
+    std::string data, error;
+    if (!tw::setup::SetUpForUser(bundle, haveServer ? &server : nullptr, &data, &error))
+        return Fail(error);
     printf("tarnwick-install: Install = %s%s%s (in %s), seeded from %s\n", data.c_str(),
            haveServer ? ", Server = " : "", haveServer ? server.c_str() : "",
-           RegistryFile().c_str(), bundle.c_str());
+           tw::setup::RegistryFile().c_str(), bundle.c_str());
     return 0;
 }

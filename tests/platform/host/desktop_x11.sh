@@ -59,9 +59,11 @@ wait "$TW_PID" || rc=$?
 expect_eq "$rc" "0" "exit code after closing the window"
 [ -e "$TARNWICK_DESKTOP" ] && fail "socket left behind after a clean exit"
 
-# A message box is ended too: the start-up refusal of a missing install, closed with the
-# window, lets the program end.
-TARNWICK_REGISTRY=$WORK/none.reg "$PREFIX/bin/tarnwick" >>"$WORK/tarnwick.log" 2>&1 &
+# A message box is ended too: the start-up refusal of an install it cannot read (a registry
+# file cut short, which no first start sets up over), closed with the window, lets the
+# program end.
+printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Soft' >"$WORK/cut.reg"
+TARNWICK_REGISTRY=$WORK/cut.reg "$PREFIX/bin/tarnwick" >>"$WORK/tarnwick.log" 2>&1 &
 TW_PID=$!
 STARTED+=("$TW_PID")
 for i in $(seq 100); do

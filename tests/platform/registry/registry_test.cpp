@@ -1,12 +1,16 @@
 #include "platform/registry/registry.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -465,6 +469,121 @@ TEST_F(Registry, APlantedLockLinkIsNotFollowed) {
                               nullptr, &key, nullptr),
               ERROR_SUCCESS);
     EXPECT_NE(access(target.c_str(), F_OK), 0);
+}
+
+// The machine's defaults under the user's file: the first tarnwick/registry.reg of
+// $XDG_CONFIG_DIRS, read only.
+class SiteDefaults : public Registry {
+  protected:
+    std::string first, second;
+    void SetUp() override {
+        Registry::SetUp();
+        first = dir + "/etc1/tarnwick/registry.reg";
+        second = dir + "/etc2/tarnwick/registry.reg";
+        std::system(
+            ("mkdir -p '" + dir + "/etc1/tarnwick' '" + dir + "/etc2/tarnwick' '" + dir + "/sub'")
+                .c_str());
+        const char* before = getenv("XDG_CONFIG_DIRS");
+        saved = before ? before : "";
+        setenv("XDG_CONFIG_DIRS", (dir + "/etc1:relative:" + dir + "/etc2").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("XDG_CONFIG_DIRS", saved.c_str(), 1); // as the test run set it
+        Registry::TearDown();
+    }
+    std::string saved;
+    static std::string Export(const std::string& values) {
+        return "Windows Registry Editor Version 5.00\n\n"
+               "[HKEY_LOCAL_MACHINE\\Software\\Vellmore\\tarnwick]\n" +
+               values;
+    }
+    // The text of a value, or "(error N)".
+    std::string Text(LPCWSTR name) {
+        HKEY key = nullptr;
+        LONG e = Open(u"SOFTWARE\\Vellmore\\tarnwick", &key);
+        if (e)
+            return "(error " + std::to_string(e) + ")";
+        WCHAR text[64] = {};
+        DWORD size = sizeof text - 2;
+        e = RegQueryValueExW(key, name, nullptr, nullptr, (LPBYTE)text, &size);
+        RegCloseKey(key);
+        return e ? "(error " + std::to_string(e) + ")" : NarrowUtf8(text);
+    }
+};
+
+TEST_F(SiteDefaults, FillInWhatTheUsersFileLacksAndNeverInstall) {
+    WriteAll(second, Export("\"Server\"=\"site.example:8080\"\n\"Team\"=dword:00000005\n"
+                            "\"Install\"=\"/srv/shared\"\n\"OffSet\"=\"2\"\n"));
+    // No file of the user's at all: the key and its values come from the site.
+    EXPECT_EQ(Text(u"Server"), "site.example:8080");
+    EXPECT_EQ(Text(u"Install"), "(error 2)");
+    // The user's values win; the ones the user has not set still come from the site.
+    WriteAll(file, Export("\"Server\"=\"mine:81\"\n\"Install\"=\"/home/u/data\"\n"));
+    EXPECT_EQ(Text(u"Server"), "mine:81");
+    EXPECT_EQ(Text(u"Install"), "/home/u/data");
+    EXPECT_EQ(Text(u"OffSet"), "2");
+    EXPECT_EQ(Text(u"Nothing"), "(error 2)");
+}
+
+TEST_F(SiteDefaults, WritesAndDeletesGoToTheUsersFileOnly) {
+    std::string site = Export("\"Server\"=\"site.example\"\n\"OffSet\"=\"2\"\n");
+    WriteAll(second, site);
+    HKEY key = Create(u"Software\\Vellmore\\tarnwick"); // only the site had it
+    ASSERT_NE(key, nullptr);
+    Set(key, u"OffSet", REG_SZ, u"-3", 6);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(Text(u"OffSet"), "-3");
+    EXPECT_EQ(ReadAll(second), site);
+    EXPECT_EQ(ReadAll(file).find("Server"), std::string::npos) << "a site value copied";
+
+    ASSERT_EQ(Open(u"Software\\Vellmore\\tarnwick", &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"Server"), ERROR_FILE_NOT_FOUND); // not the user's
+    EXPECT_EQ(RegDeleteValueW(key, u"OffSet"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(Text(u"OffSet"), "2") << "the site's default shows again";
+    EXPECT_EQ(ReadAll(second), site);
+}
+
+TEST_F(SiteDefaults, FirstReadableFileOfTheFoldersIsTaken) {
+    WriteAll(second, Export("\"Server\"=\"second\"\n"));
+    EXPECT_EQ(Text(u"Server"), "second");
+    WriteAll(first, Export("\"Server\"=\"first\"\n"));
+    EXPECT_EQ(Text(u"Server"), "first");
+
+    // A file that is no registry export, or cannot be read, is skipped with one line.
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* why;
+    } cases[] = {
+        {"cut", [&] { WriteAll(first, "Windows Registry Editor Version 5.00\n\n[HKEY_LO"); },
+         "not a registry export"},
+        {"unreadable",
+         [&] {
+             std::remove(first.c_str());
+             mkdir(first.c_str(), 0755); // opens, but reads fail
+         },
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        c.spoil();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Text(u"Server"), "second") << c.what;
+        EXPECT_EQ(Text(u"Team"), "(error 2)") << c.what;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(first + " is skipped"), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+        rmdir(first.c_str());
+        std::remove(first.c_str());
+    }
+}
+
+TEST_F(SiteDefaults, AUsersFileThatCannotBeReadIsNotPapered) {
+    WriteAll(second, Export("\"Server\"=\"site\"\n"));
+    WriteAll(file, "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Soft");
+    HKEY key = nullptr;
+    EXPECT_EQ(Open(u"Software\\Vellmore\\tarnwick", &key), ERROR_BADDB);
 }
 
 TEST(RegistryPath, ChosenFromTheEnvironment) {

@@ -37,14 +37,17 @@ fail() {
 
 # Nothing of the user's own set-up may leak in or be touched.
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/runtime
-export XDG_DATA_HOME=$WORK/data-home XDG_CACHE_HOME=$WORK/cache
+export XDG_DATA_HOME=$WORK/data-home XDG_CACHE_HOME=$WORK/cache XDG_CONFIG_DIRS=$WORK/site-config
 export TARNWICK_REGISTRY=$WORK/registry.reg TARNWICK_DESKTOP=$WORK/run/desktop.sock
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 cmake --install "$TW_BINARY_DIR" --prefix "$PREFIX" >/dev/null || fail "cmake --install"
-"$PREFIX/bin/tarnwick-install" "$PREFIX" || fail "tarnwick-install"
+# TW_FIRST_START=1: the user is not set up beforehand, as after a package's install.
+if [ "${TW_FIRST_START:-0}" != 1 ]; then
+    "$PREFIX/bin/tarnwick-install" "$PREFIX" || fail "tarnwick-install"
+fi
 
 ctl() { "$PREFIX/bin/tarnwick-ctl" "$@"; }
 
