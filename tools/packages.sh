@@ -15,7 +15,7 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev nginx faketime 
            clang libclang-rt-14-dev clang-format clang-tidy jq xdotool libx11-dev
            desktop-file-utils appstream x11-utils matchbox-window-manager
            at-spi2-core dbus-daemon libglib2.0-bin python3-pyatspi python3 procps
-           orca speech-dispatcher espeak-ng libao4)
+           orca speech-dispatcher espeak-ng libao4 lintian)
 # In a checkout, the format check asks git for the tree's files.
 [ -e .git ] && test_pkgs+=(git)
 
