@@ -236,11 +236,18 @@ constexpr COLORREF Rim = RGB(0x30, 0x60, 0xA0);
 // picture, so the desktop's larger icons look the same.
 void DrawIcon32(HDC dc, int width, int height) {
     FillBox(dc, 0, 0, width, height, IconClear);
+    // The rim is a pixel wide at 32 x 32. An ellipse's outline is one pixel whatever the
+    // pen's width, so a larger picture lays a disc in the rim's colour first and the ice
+    // inside it, the rim's share of the picture kept.
+    int inset = std::max(1, width / 32) - 1;
     HBRUSH ice = CreateSolidBrush(Ice);
-    HPEN rim = CreatePen(PS_SOLID, std::max(1, width / 32), Rim);
-    HGDIOBJ oldBrush = SelectObject(dc, ice);
+    HBRUSH rimFill = CreateSolidBrush(Rim);
+    HPEN rim = CreatePen(PS_SOLID, 1, Rim);
+    HGDIOBJ oldBrush = SelectObject(dc, rimFill);
     HGDIOBJ oldPen = SelectObject(dc, rim);
     Ellipse(dc, 0, 0, width, height);
+    SelectObject(dc, ice);
+    Ellipse(dc, inset, inset, width - inset, height - inset);
 
     HPEN shaft = CreatePen(PS_SOLID, std::max(3, width * 3 / 32), Orange);
     SelectObject(dc, shaft);
@@ -258,6 +265,7 @@ void DrawIcon32(HDC dc, int width, int height) {
     DeleteObject(puck);
     DeleteObject(shaft);
     DeleteObject(rim);
+    DeleteObject(rimFill);
     DeleteObject(ice);
 }
 

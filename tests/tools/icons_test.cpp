@@ -51,4 +51,22 @@ TEST(Icons, LargerSizesAreTheHandheldsPictureSmoothed) {
     }
 }
 
+// The rim keeps its share of the picture at every size: across the middle, the first opaque
+// pixels from either side are the rim's colour, not ice under a faint line.
+TEST(Icons, TheRimIsSolidAtEverySize) {
+    for (int size : {16, 24, 32, 48, 256}) {
+        SCOPED_TRACE(size);
+        std::vector<DWORD> argb = Icon(size);
+        const DWORD* middle = &argb[size_t(size / 2) * size];
+        int left = 0, right = size - 1;
+        while (left < size && (middle[left] >> 24) != 0xFF)
+            left++;
+        while (right >= 0 && (middle[right] >> 24) != 0xFF)
+            right--;
+        ASSERT_LT(left, right);
+        EXPECT_EQ(middle[left], 0xFF3060A0u) << std::hex << middle[left];
+        EXPECT_EQ(middle[right], 0xFF3060A0u) << std::hex << middle[right];
+    }
+}
+
 } // namespace
