@@ -15,6 +15,7 @@
 //  - Making the node of a window
 #include "platform/a11y/nodes.h"
 
+#include "platform/locale/locale.h"
 #include "platform/shell/shell.h"
 
 #include <algorithm>
@@ -60,15 +61,6 @@ RECT ClientToScreenRect(HWND hwnd, RECT r) {
     return RECT{a.x, a.y, b.x, b.y};
 }
 
-void Tap(int x, int y) {
-    StylusDown(x, y);
-    StylusUp(x, y);
-}
-
-void TapScreenRect(const RECT& r) {
-    Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
 DWORD Style(HWND hwnd) {
     return DWORD(GetWindowLongW(hwnd, GWL_STYLE));
 }
@@ -77,18 +69,10 @@ bool IsDialogClass(HWND hwnd) {
     return KindOf(hwnd) == ControlKind::Dialog;
 }
 
-std::u16string ClassName(HWND hwnd) {
+bool IsCommandBar(HWND hwnd) {
     WCHAR name[64];
     GetClassNameW(hwnd, name, 64);
-    return name;
-}
-
-bool IsCommandBar(HWND hwnd) {
-    return ClassName(hwnd) == u"CommandBar";
-}
-
-bool IsTooltip(HWND hwnd) {
-    return ClassName(hwnd) == u"tooltips_class32";
+    return std::u16string(name) == u"CommandBar";
 }
 
 HWND CommandBarOf(HWND top) {
@@ -144,7 +128,7 @@ bool Exposed(HWND hwnd) {
         return (style & WS_VISIBLE) != 0;
     if (IsCommandBar(hwnd))
         return IsWindowVisible(hwnd) != FALSE;
-    return (IsDialogClass(hwnd) || IsTooltip(hwnd)) && (style & WS_VISIBLE);
+    return (IsDialogClass(hwnd) || KindOf(hwnd) == ControlKind::Tooltip) && (style & WS_VISIBLE);
 }
 
 std::vector<HWND> TopLevelWindows() {
@@ -239,6 +223,15 @@ class WinNode : public Node {
 
 class FrameNode;
 
+// The top bar and its parts show while their window is in front.
+void TopBarStates(HWND frame, AtkStateSet* set) {
+    AddState(set, ATK_STATE_ENABLED);
+    if (GetForegroundWindow() == frame) {
+        AddState(set, ATK_STATE_VISIBLE);
+        AddState(set, ATK_STATE_SHOWING);
+    }
+}
+
 // The top bar while the window is in front: its title and its X (or "ok").
 class TopBarTitle : public Node {
   public:
@@ -246,13 +239,7 @@ class TopBarTitle : public Node {
     AtkRole Role() override { return ATK_ROLE_LABEL; }
     std::u16string Name() override { return WindowText(frame); }
     RECT Bounds() override { return RECT{8, 0, kScreenW - 64, kTopBarH}; }
-    void States(AtkStateSet* set) override {
-        AddState(set, ATK_STATE_ENABLED);
-        if (GetForegroundWindow() == frame) {
-            AddState(set, ATK_STATE_VISIBLE);
-            AddState(set, ATK_STATE_SHOWING);
-        }
-    }
+    void States(AtkStateSet* set) override { TopBarStates(frame, set); }
 };
 
 class TopBarButton : public Node {
@@ -263,12 +250,8 @@ class TopBarButton : public Node {
     std::u16string Name() override { return GetDoneButton(frame) ? u"OK" : u"Close"; }
     RECT Bounds() override { return RECT{kScreenW - kTopBarButtonW, 0, kScreenW, kTopBarH}; }
     void States(AtkStateSet* set) override {
-        AddState(set, ATK_STATE_ENABLED);
+        TopBarStates(frame, set);
         AddState(set, ATK_STATE_SENSITIVE);
-        if (GetForegroundWindow() == frame) {
-            AddState(set, ATK_STATE_VISIBLE);
-            AddState(set, ATK_STATE_SHOWING);
-        }
     }
     std::vector<const char*> Actions() override { return {"click"}; }
     bool DoAction(int i) override {
@@ -294,13 +277,7 @@ class TopBar : public Node {
     TopBarButton button;
     AtkRole Role() override { return ATK_ROLE_PANEL; }
     RECT Bounds() override { return RECT{0, 0, kScreenW, kTopBarH}; }
-    void States(AtkStateSet* set) override {
-        AddState(set, ATK_STATE_ENABLED);
-        if (GetForegroundWindow() == frame) {
-            AddState(set, ATK_STATE_VISIBLE);
-            AddState(set, ATK_STATE_SHOWING);
-        }
-    }
+    void States(AtkStateSet* set) override { TopBarStates(frame, set); }
     std::vector<Node*> Children() override { return {&title, &button}; }
 };
 
@@ -622,10 +599,8 @@ class ComboNode : public WinNode {
             return false;
         HWND h = hwnd;
         Later([h] {
-            if (!IsWindow(h))
-                return;
-            RECT wr = WindowScreenRect(h);
-            Tap((wr.left + wr.right) / 2, wr.top + std::min<LONG>(8, (wr.bottom - wr.top) / 2));
+            if (IsWindow(h))
+                TapDropDown(h);
         });
         return true;
     }
@@ -687,7 +662,7 @@ class HeaderNode : public Node {
             RECT r{};
             if (IsWindow(l) &&
                 SendMessageW(l, LVM_GETHEADERRECT_TW, WPARAM(c), reinterpret_cast<LPARAM>(&r)))
-                TapScreenRect(ClientToScreenRect(l, r));
+                TapClientRect(l, r);
         });
         return true;
     }
@@ -786,17 +761,9 @@ const char16_t* const kMonthNames[12] = {u"January",   u"February", u"March",   
 const char16_t* const kDayNames[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                       u"Thursday", u"Friday", u"Saturday"};
 
-int DaysIn(int y, int m) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[(m - 1) % 12];
-}
-// 0 for Sunday.
-int WeekDay(int y, int m, int d) {
-    static const int t[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (m < 3)
-        y -= 1;
-    return (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
+// The weekday of a month's first day, 0 for Sunday.
+int FirstWeekday(const SYSTEMTIME& st) {
+    return WeekdayOfDays(DaysFromCivil(st.wYear, st.wMonth, 1));
 }
 
 // A part of the calendar's title that a tap opens: the month's list, the year's arrows.
@@ -834,7 +801,7 @@ class TitleButton : public Node {
             RECT r{};
             if (IsWindow(c) &&
                 SendMessageW(c, MCM_GETTITLERECT_TW, WPARAM(p), reinterpret_cast<LPARAM>(&r)))
-                TapScreenRect(ClientToScreenRect(c, r));
+                TapClientRect(c, r);
         });
         return true;
     }
@@ -852,16 +819,18 @@ class DaysNode : public TableNode {
         AddState(set, ATK_STATE_MANAGES_DESCENDANTS);
     }
     RECT Bounds() override { return WindowScreenRect(cal); }
-    bool Month(SYSTEMTIME* st) { return CalendarSelection(cal, st) && st->wMonth >= 1; }
+    bool Month(SYSTEMTIME* st) {
+        return CalendarSelection(cal, st) && st->wMonth >= 1 && st->wMonth <= 12;
+    }
     int Lead() {
         SYSTEMTIME st{};
-        return Month(&st) ? WeekDay(st.wYear, st.wMonth, 1) : 0;
+        return Month(&st) ? FirstWeekday(st) : 0;
     }
     int Rows() override {
         SYSTEMTIME st{};
         if (!Month(&st))
             return 0;
-        return (Lead() + DaysIn(st.wYear, st.wMonth) + 6) / 7;
+        return (Lead() + DaysInMonth(st.wYear, st.wMonth) + 6) / 7;
     }
     int Columns() override { return 7; }
     int DayAt(int row, int col) {
@@ -869,7 +838,7 @@ class DaysNode : public TableNode {
         if (!Month(&st))
             return 0;
         int d = row * 7 + col - Lead() + 1;
-        return d >= 1 && d <= DaysIn(st.wYear, st.wMonth) ? d : 0;
+        return d >= 1 && d <= DaysInMonth(st.wYear, st.wMonth) ? d : 0;
     }
     std::u16string CellName(int row, int col) override {
         SYSTEMTIME st{};
@@ -949,10 +918,10 @@ class CalendarNode : public WinNode {
     AtkRole Role() override { return ATK_ROLE_CALENDAR; }
     std::u16string Name() override {
         SYSTEMTIME st{};
-        if (!CalendarSelection(hwnd, &st) || st.wMonth < 1)
+        if (!days.Month(&st))
             return {};
-        return days.CellName((WeekDay(st.wYear, st.wMonth, 1) + st.wDay - 1) / 7,
-                             (WeekDay(st.wYear, st.wMonth, 1) + st.wDay - 1) % 7);
+        int cell = FirstWeekday(st) + st.wDay - 1;
+        return days.CellName(cell / 7, cell % 7);
     }
     std::vector<Node*> Children() override { return {&month, &year, &days}; }
 };
@@ -1116,7 +1085,7 @@ class BarMenuNode : public MenuListNode {
             CMDBARBUTTON_TW info{};
             if (IsWindow(b) &&
                 SendMessageW(b, CMDBAR_GETBUTTON_TW, WPARAM(k), reinterpret_cast<LPARAM>(&info)))
-                TapScreenRect(ClientToScreenRect(b, info.rect));
+                TapClientRect(b, info.rect);
         });
         return true;
     }
@@ -1191,11 +1160,10 @@ std::unique_ptr<Node> MakeNode(HWND hwnd) {
         case ControlKind::ComboBox: return std::make_unique<ComboNode>(hwnd);
         case ControlKind::ListView: return std::make_unique<ListNode>(hwnd);
         case ControlKind::MonthCal: return std::make_unique<CalendarNode>(hwnd);
+        case ControlKind::Tooltip: return std::make_unique<TooltipNode>(hwnd);
         default:
             if (IsCommandBar(hwnd))
                 return std::make_unique<MenuBarNode>(hwnd);
-            if (IsTooltip(hwnd))
-                return std::make_unique<TooltipNode>(hwnd);
             return nullptr;
     }
 }

@@ -223,12 +223,7 @@ void PressKey(const json& req) {
         KeyInput(*it, FALSE);
 }
 
-// ---- Tapping and choosing ------------------------------------------------------------
-
-void Tap(int x, int y) {
-    StylusDown(x, y);
-    StylusUp(x, y);
-}
+// ---- Choosing ----------------------------------------------------------------------------
 
 void Choose(HWND window, const json& req) {
     HWND c = ControlField(window, req);
@@ -305,7 +300,7 @@ json ServeCells(const json& req, Deferral&) {
 
 json ServeTap(const json& req, Deferral&) {
     int x = CoordField(Field(req, "x"), "x"), y = CoordField(Field(req, "y"), "y");
-    Tap(x, y);
+    TapAt(x, y);
     return json::object();
 }
 

@@ -141,15 +141,25 @@ bool CalendarSelection(HWND calendar, SYSTEMTIME* day) {
 
 // ---- Choosing by a tap -----------------------------------------------------------------
 
-static void Tap(int x, int y) {
+void TapAt(int x, int y) {
     StylusDown(x, y);
     StylusUp(x, y);
+}
+
+void TapScreenRect(RECT r) {
+    TapAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 void TapClientRect(HWND control, RECT r) {
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(control, &p);
-    Tap(p.x, p.y);
+    TapAt(p.x, p.y);
+}
+
+void TapDropDown(HWND combo) {
+    RECT wr{};
+    GetWindowRect(combo, &wr);
+    TapAt((wr.left + wr.right) / 2, wr.top + std::min<LONG>(8, (wr.bottom - wr.top) / 2));
 }
 
 static std::string Outside(long long index, long long count, const char* what) {
@@ -191,19 +201,14 @@ std::string ChooseByTap(HWND c, long long index) {
             long long n = SendMessageW(c, CB_GETCOUNT, 0, 0);
             if (index < 0 || index >= n)
                 return Outside(index, n, "items");
-            // An open list takes the tap on its item at once; a closed box is as high as
-            // its first line, and a tap there opens the list first.
-            if (!SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0)) {
-                RECT wr{};
-                GetWindowRect(c, &wr);
-                int y = wr.top + std::min<LONG>(8, (wr.bottom - wr.top) / 2);
-                Tap((wr.left + wr.right) / 2, y);
-            }
+            // An open list takes the tap on its item at once; a closed box opens it first.
+            if (!SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0))
+                TapDropDown(c);
             RunOnUiThread([c, index] {
                 RECT r{};
                 if (IsWindow(c) &&
                     SendMessageW(c, CB_GETITEMRECT_TW, WPARAM(index), reinterpret_cast<LPARAM>(&r)))
-                    Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                    TapScreenRect(r);
             });
             return {};
         }

@@ -48,7 +48,12 @@ bool CalendarSelection(HWND calendar, SYSTEMTIME* day);
 // the month shown) as a tap would, through the stylus queue: the change happens once the
 // loop takes the taps. An empty result, else what stood in the way.
 std::string ChooseByTap(HWND control, long long index);
-// A tap at the centre of a rectangle in the control's client coordinates.
+// Taps through the stylus queue: at a screen point; at the centre of a rectangle on the
+// screen, or in the control's client coordinates; on a drop-down's closed box, which opens
+// its list (a closed box is as high as its first line).
+void TapAt(int x, int y);
+void TapScreenRect(RECT r);
 void TapClientRect(HWND control, RECT r);
+void TapDropDown(HWND combo);
 
 } // namespace tw::user
