@@ -4,6 +4,10 @@
 // at the user's first start, before WinMain looks for it. Start-up's refusal stays for what
 // this cannot mend: no bundle beside the program, a registry file that cannot be read, an
 // Install that names no usable folder.
+//
+// A package's upgrade cannot reach into its users' homes, so a later start does the one part
+// of an install that a new version changes: the season file of the data directory set up for
+// the user follows the bundle beside the program.
 #include "app/app.h"
 #include "platform/registry/registry.h"
 #include "tools/install/setup.h"
@@ -13,25 +17,58 @@
 
 namespace {
 
-// ERROR_SUCCESS when an Install value is stored (usable or not: start-up tells), else the
-// error of the look-up.
-LONG LookUpInstall() {
+// ERROR_SUCCESS when an Install value is stored (usable or not: start-up tells), with its
+// text in *install ("" for one too long to be a folder of ours), else the error of the
+// look-up.
+LONG LookUpInstall(std::string* install) {
     HKEY key;
     LONG error = RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProgramKey, 0, 0, &key);
     if (error != ERROR_SUCCESS)
         return error;
-    DWORD size = 0;
-    error = RegQueryValueExW(key, u"Install", nullptr, nullptr, nullptr, &size);
+    WCHAR value[MAX_PATH + 1] = {};
+    DWORD size = sizeof(value) - sizeof(WCHAR); // the last unit stays the terminator
+    error = RegQueryValueExW(key, u"Install", nullptr, nullptr, (LPBYTE)value, &size);
     RegCloseKey(key);
+    if (error == ERROR_MORE_DATA)
+        return ERROR_SUCCESS;
+    if (error == ERROR_SUCCESS)
+        *install = NarrowUtf8(value);
     return error;
+}
+
+// Whether the folder beside the program holds a bundle to set up from.
+bool IsBundle(const std::string& folder) {
+    struct stat st;
+    return !folder.empty() && stat((folder + "/Season.dat").c_str(), &st) == 0;
+}
+
+// The season of this version in the data directory set up for the user. A folder the user
+// named in Install by hand is the user's own: it is never written.
+void SeasonFollowsBundle(const std::string& install) {
+    if (install.empty() || install != tw::setup::UserDataDirectory())
+        return;
+    std::string bundle = ProgramFilesFolder();
+    if (!IsBundle(bundle))
+        return;
+    bool replaced = false;
+    std::string why;
+    if (!tw::setup::SeasonFollowsBundle(bundle, install, &replaced, &why))
+        fprintf(stderr, "tarnwick: the season file of this version was not put in place: %s\n",
+                why.c_str());
+    else if (replaced)
+        fprintf(stderr, "tarnwick: the season file of this version is now in %s (from %s)\n",
+                install.c_str(), bundle.c_str());
 }
 
 } // namespace
 
-void SetUpOnFirstStart() {
-    LONG error = LookUpInstall();
-    if (error == ERROR_SUCCESS)
+void SetUpAtStart() {
+    std::string install;
+    LONG error = LookUpInstall(&install);
+    if (error == ERROR_SUCCESS) {
+        SeasonFollowsBundle(install);
         return;
+    }
     if (error != ERROR_FILE_NOT_FOUND) {
         // A registry file that cannot be read is never written over.
         fprintf(stderr,
@@ -40,8 +77,7 @@ void SetUpOnFirstStart() {
         return;
     }
     std::string bundle = ProgramFilesFolder();
-    struct stat st;
-    if (bundle.empty() || stat((bundle + "/Season.dat").c_str(), &st) != 0) {
+    if (!IsBundle(bundle)) {
         fprintf(stderr,
                 "tarnwick: not set up for this user, and there is no bundled data in %s to set "
                 "up from; run tarnwick-install PREFIX with the prefix Tarnwick is installed in\n",

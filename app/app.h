@@ -7,8 +7,9 @@ extern HWND MenuBar;
 
 // Start-up
 // Sets the user up (data directory, Install) when no Install is stored and the program's
-// bundle lies beside it; says on stderr why when it cannot, and start-up then refuses.
-void SetUpOnFirstStart();
+// bundle lies beside it; says on stderr why when it cannot, and start-up then refuses. Once
+// set up, the season file of the user's data directory follows that bundle.
+void SetUpAtStart();
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);
 int ReadInstallPaths();
 int CheckSeasonFile(LPCWSTR path);

@@ -79,7 +79,7 @@ int AnswerArguments(int argc, char** argv) {
 
 // Runs once this process is the one copy that runs: a second start never sets anything up.
 int StartProgram(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
-    SetUpOnFirstStart();
+    SetUpAtStart();
     return WinMain(instance, previous, commandLine, showCommand);
 }
 

@@ -214,6 +214,10 @@ enum class UserFolder { Config, Data, Cache, Runtime };
 std::string UserFolderPath(UserFolder folder);
 // The program's own folder in it, UserFolderPath(folder) + "/tarnwick" ("" when that is "").
 std::string TarnwickFolder(UserFolder folder);
+// Makes the folder and those above it that are missing, each private to the user (0700, as
+// the base-directory rules ask of the folders they name). True when dir is a folder then;
+// else false, errno saying why.
+bool MakeFolders(const std::string& dir);
 // The folders a machine's own configuration is looked for in, most important first: the
 // absolute entries of $XDG_CONFIG_DIRS, or /etc/xdg when it is unset or empty.
 std::vector<std::string> SiteConfigFolders();

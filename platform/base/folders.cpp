@@ -4,8 +4,10 @@
 // the desktop socket agree on where home is.
 #include "platform/base/base.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +52,22 @@ std::string UserFolderPath(UserFolder folder) {
 std::string TarnwickFolder(UserFolder folder) {
     std::string base = UserFolderPath(folder);
     return base.empty() ? base : base + "/tarnwick";
+}
+
+bool MakeFolders(const std::string& dir) {
+    if (dir.empty())
+        return true;
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(dir.substr(0, slash)))
+        return false;
+    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 std::string ProgramFilesFolder() {

@@ -25,15 +25,6 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-// Makes the folder and those above it that are missing (0700, as the base-directory rules
-// ask of the ones they name).
-void MakeFolders(const std::string& dir) {
-    if (dir.empty() || dir == "/" || access(dir.c_str(), F_OK) == 0)
-        return;
-    MakeFolders(FolderOf(dir));
-    mkdir(dir.c_str(), 0700);
-}
-
 // What the running copy wrote for a second start: its process id and the socket's path, a
 // line each.
 void ReadNotice(const std::string& path, InstanceLock* lock) {

@@ -166,14 +166,17 @@ std::shared_ptr<const Document> SiteDefaults() {
 }
 
 // The site's default for a value of the key at path; false when it has none to give.
-bool SiteDefault(const std::u16string& path, const std::u16string& name, Value* found) {
+// *siteHasKey tells whether the site's defaults hold the key at all.
+bool SiteDefault(const std::u16string& path, const std::u16string& name, Value* found,
+                 bool* siteHasKey) {
+    std::shared_ptr<const Document> site = SiteDefaults();
+    const Key* k = site ? FindStoredKey(*site, path) : nullptr;
+    *siteHasKey = k != nullptr;
+    if (!k)
+        return false;
     for (const char16_t* own : kUserOnlyValues)
         if (tw::registry::SameName(name, own))
             return false;
-    std::shared_ptr<const Document> site = SiteDefaults();
-    const Key* k = site ? FindStoredKey(*site, path) : nullptr;
-    if (!k)
-        return false;
     for (const Value& v : k->values) {
         if (tw::registry::SameName(v.name, name)) {
             *found = v;
@@ -184,18 +187,6 @@ bool SiteDefault(const std::u16string& path, const std::u16string& name, Value* 
 }
 
 // ---- Replacing the file, under its lock ----------------------------------------------
-
-bool MakeDirs(const std::string& dir) {
-    if (dir.empty())
-        return true;
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash)))
-        return false;
-    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
 
 std::string DirName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -227,7 +218,7 @@ class Change {
         if (lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
             realpath(path_.c_str(), resolved))
             path_ = resolved; // keep the link, change what it points to
-        if (!MakeDirs(DirName(path_))) {
+        if (!MakeFolders(DirName(path_))) {
             error_ = WriteError(errno);
             return;
         }
@@ -511,16 +502,11 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
             }
         }
     }
+    bool siteHasKey = false;
     if (!have)
-        have = SiteDefault(path, wanted, &found);
-    if (!have) {
-        bool keyGone = !k && !IsRoot(key);
-        if (keyGone) {
-            std::shared_ptr<const Document> site = SiteDefaults();
-            keyGone = !site || !FindStoredKey(*site, path);
-        }
-        return keyGone ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
-    }
+        have = SiteDefault(path, wanted, &found, &siteHasKey);
+    if (!have)
+        return !k && !siteHasKey && !IsRoot(key) ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
     if (type)
         *type = found.type;
     DWORD needed = (DWORD)found.data.size();

@@ -2,7 +2,7 @@
 # The first start from a source install (cmake --install into a prefix, as run.sh does) by a
 # user with a new home and no tarnwick-install: the program sets the user up from the bundle
 # beside it (data folder seeded, Install recorded, no Server) and shows the standings; later
-# starts use that set-up and seed nothing again.
+# starts use that set-up and seed nothing again, but for a new version's season file.
 TW_FIRST_START=1
 source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
@@ -41,5 +41,28 @@ ctl cells Tarnwick 1005 | jq -e 'map(select(.[0] | test("Flyers"))) | .[0] | ind
     >/dev/null || fail "the user's standings were replaced: $(ctl cells Tarnwick 1005)"
 cmp -s "$registry" "$WORK/registry.before" || fail "the registry changed at a later start"
 grep -q "set up" "$WORK/tarnwick.log" && fail "a later start set up again: $(cat "$WORK/tarnwick.log")"
+stop_tarnwick
+
+# A new version whose bundle holds another season file (a package upgraded): its first start
+# puts that season in the user's data folder and says so in a line, the user's standings and
+# the registry as they were; the next start finds it in place and writes nothing.
+cp "$bundle/Season.dat" "$WORK/season"
+printf '04/10/2004 19:00,4,23\r\n' >>"$WORK/season"
+mv -f "$WORK/season" "$bundle/Season.dat"
+cmp -s "$bundle/Season.dat" "$data/Season.dat" && fail "the new bundle's season is not new"
+: >"$WORK/tarnwick.log"
+start_tarnwick
+cmp -s "$bundle/Season.dat" "$data/Season.dat" || fail "the season did not follow the new bundle"
+ctl cells Tarnwick 1005 | jq -e 'map(select(.[0] | test("Flyers"))) | .[0] | index("103")' \
+    >/dev/null || fail "the user's standings were replaced with the season"
+cmp -s "$registry" "$WORK/registry.before" || fail "the registry changed as the season followed"
+expect_eq "$(grep -c "season file of this version is now in $data" "$WORK/tarnwick.log")" "1" \
+    "lines saying the season followed the bundle"
+stop_tarnwick
+: >"$WORK/tarnwick.log"
+before=$(stat -c %Y.%i "$data/Season.dat")
+start_tarnwick
+expect_eq "$(stat -c %Y.%i "$data/Season.dat")" "$before" "the season file at a start of the same version"
+grep -q "season" "$WORK/tarnwick.log" && fail "a start of the same version said: $(cat "$WORK/tarnwick.log")"
 stop_tarnwick
 echo PASS

@@ -81,9 +81,16 @@ cmp -s "$TARNWICK_REGISTRY" "$work/cut.reg" || fail "the cut registry file was w
 [ -e "$XDG_DATA_HOME/tarnwick/data" ] && fail "a data folder was seeded for a registry file cut short"
 rm "$TARNWICK_REGISTRY"
 
-# Installed, with a schedule whose first game is in 2004.
-"$prefix/bin/tarnwick-install" "$prefix" >/dev/null || fail "tarnwick-install"
-printf '10/08/2004 19:00,4,23\r\n10/09/2004 19:00,5,16\r\n' >"$XDG_DATA_HOME/tarnwick/data/Season.dat"
+# Installed in a data folder of the user's own choosing (Install names it by hand, so no
+# bundle's season is ever put there), with a schedule whose first game is in 2004.
+own=$work/own-data
+mkdir -p "$own"
+cp "$prefix"/share/tarnwick/*.dat "$own/"
+chmod u+w "$own"/*.dat
+season=$'10/08/2004 19:00,4,23\r\n10/09/2004 19:00,5,16\r\n'
+printf '%s' "$season" >"$own/Season.dat"
+printf '%s"Install"="%s"\n' "$registry" "$own" >"$TARNWICK_REGISTRY"
 refusal $'Tarnwick version does not match schedule.\n\nPlease install the most current version.' \
     "a 2004 season"
+expect_eq "$(cat "$own/Season.dat")" "${season%$'\n'}" "the season file after the refusal"
 echo PASS

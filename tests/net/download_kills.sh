@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A download killed at any moment (50 kills of the program, from before the transfer to past
-# its end) leaves nothing beside the data files that a user would see, or that the next
+# A download killed at any moment (50 kills of the program or more, from before the transfer
+# to past its end) leaves nothing beside the data files that a user would see, or that the next
 # start does not remove, and the roster file is always the old one or the new one whole.
 source "${TW_SOURCE_DIR:?TW_SOURCE_DIR must name the source folder}/tests/support/e2e/lib.sh"
 
@@ -35,9 +35,16 @@ kill -9 "$TW_PID"
 wait "$TW_PID" 2>/dev/null || true
 cp "$old" "$data/Roster.dat"
 
+# The machine's load changes while the test runs: a download that takes longer than the one
+# measured lets few kills land after its end, a much shorter one few before. So the rounds
+# go on past 50 (at most 200) until each kind of kill has happened five times, the window
+# widening each further round while kills after the end are too few, narrowing while kills
+# before it are.
 kept=0
 replaced=0
-for round in $(seq 50); do
+round=0
+while [ "$round" -lt 50 ] || { [ "$round" -lt 200 ] && { [ "$kept" -lt 5 ] || [ "$replaced" -lt 5 ]; }; }; do
+    round=$((round + 1))
     start_tarnwick
     ctl command Tarnwick 40025 >/dev/null || fail "round $round: File > Download > Rosters"
     delay=$((RANDOM % span))
@@ -57,9 +64,17 @@ for round in $(seq 50); do
     else
         fail "round $round: the roster file is neither the old one nor the new one"
     fi
+    if [ "$round" -ge 50 ]; then
+        if [ "$replaced" -lt 5 ]; then
+            span=$((span * 5 / 4))
+        elif [ "$kept" -lt 5 ]; then
+            span=$((span * 3 / 4 + 1))
+        fi
+    fi
 done
 start_tarnwick
 expect_eq "$(listing)" "$clean" "the data folder after the next start"
 # Kills before the new file was in place and after: both must have happened.
-[ "$kept" -ge 5 ] && [ "$replaced" -ge 5 ] || fail "kept $kept, replaced $replaced times"
-echo "ok: kept $kept times, replaced $replaced times"
+[ "$kept" -ge 5 ] && [ "$replaced" -ge 5 ] ||
+    fail "kept $kept, replaced $replaced times in $round rounds"
+echo "ok: kept $kept times, replaced $replaced times in $round rounds"

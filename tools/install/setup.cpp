@@ -60,6 +60,31 @@ bool WriteAtomically(const std::string& dir, const std::string& name, const std:
     return false;
 }
 
+// Puts the bundle's copy of name into dir: always (the season file, which belongs to the
+// program's version), or only when dir has none (standings and rosters, once there, are the
+// user's). *written (if given) tells whether anything was written.
+bool SeedFile(const std::string& bundle, const std::string& dir, const char* name, bool always,
+              std::string* error, bool* written = nullptr) {
+    if (written)
+        *written = false;
+    std::string target = dir + "/" + name;
+    struct stat st;
+    if (!always && lstat(target.c_str(), &st) == 0)
+        return true; // downloaded or kept by the user: never replaced
+    std::string bytes, old;
+    if (!ReadWhole(bundle + "/" + name, &bytes)) {
+        *error = "the bundled " + bundle + "/" + name + " cannot be read";
+        return false;
+    }
+    if (always && ReadWhole(target, &old) && old == bytes)
+        return true; // the same season: nothing to write
+    if (!WriteAtomically(dir, name, bytes, error))
+        return false;
+    if (written)
+        *written = true;
+    return true;
+}
+
 // Seeds the user's data directory from the bundle. The season file always follows the
 // bundle; the standings and roster files are the user's once there.
 bool SeedDataDirectory(const std::string& bundle, const std::string& dir, std::string* error) {
@@ -70,21 +95,9 @@ bool SeedDataDirectory(const std::string& bundle, const std::string& dir, std::s
         return false;
     }
     for (const char* name : {"Season.dat", "Standings.dat", "Roster.dat"}) {
-        bool always = strcmp(name, "Season.dat") == 0;
-        std::string target = dir + "/" + name;
         // What an install or a download killed halfway left beside the file goes first.
-        RemoveStaleReplacements(target);
-        struct stat st;
-        if (!always && lstat(target.c_str(), &st) == 0)
-            continue; // downloaded or kept by the user: never replaced
-        std::string bytes, old;
-        if (!ReadWhole(bundle + "/" + name, &bytes)) {
-            *error = "the bundled " + bundle + "/" + name + " cannot be read";
-            return false;
-        }
-        if (always && ReadWhole(target, &old) && old == bytes)
-            continue; // the same season: nothing to write
-        if (!WriteAtomically(dir, name, bytes, error))
+        RemoveStaleReplacements(dir + "/" + name);
+        if (!SeedFile(bundle, dir, name, strcmp(name, "Season.dat") == 0, error))
             return false;
     }
     return true;
@@ -99,7 +112,12 @@ LONG SetText(HKEY key, LPCWSTR name, const std::u16string& text) {
 
 std::string UserDataDirectory() {
     std::string folder = TarnwickFolder(UserFolder::Data);
-    return folder.empty() ? folder : folder + "/data";
+    if (folder.empty())
+        return folder;
+    std::string dir = std::filesystem::path(folder + "/data").lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
 }
 
 std::string RegistryFile() {
@@ -110,13 +128,11 @@ std::string RegistryFile() {
 
 bool SetUpForUser(const std::string& bundle, const std::string* server, std::string* data,
                   std::string* error) {
-    if (UserDataDirectory().empty()) {
+    std::string dir = UserDataDirectory();
+    if (dir.empty()) {
         *error = "there is no home folder for the data directory: set HOME or XDG_DATA_HOME";
         return false;
     }
-    std::string dir = std::filesystem::path(UserDataDirectory()).lexically_normal().string();
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
     std::u16string install = WidenUtf8(dir.c_str());
     // The program appends "\Standings.dat" (14 characters) to the directory in a path of
     // 259 characters.
@@ -152,6 +168,11 @@ bool SetUpForUser(const std::string& bundle, const std::string* server, std::str
     }
     *data = dir;
     return true;
+}
+
+bool SeasonFollowsBundle(const std::string& bundle, const std::string& data, bool* replaced,
+                         std::string* error) {
+    return SeedFile(bundle, data, "Season.dat", true, error, replaced);
 }
 
 } // namespace tw::setup

@@ -9,7 +9,8 @@
 namespace tw::setup {
 
 // The user's own data directory, $XDG_DATA_HOME/tarnwick/data (~/.local/share/tarnwick/data),
-// apart from everything an install writes; "" when the user has no home folder.
+// apart from everything an install writes, as Install records it; "" when the user has no
+// home folder.
 std::string UserDataDirectory();
 
 // The registry file in use, for messages.
@@ -21,5 +22,12 @@ std::string RegistryFile();
 // directory in *data; false with a sentence saying why in *error, the registry file unchanged.
 bool SetUpForUser(const std::string& bundle, const std::string* server, std::string* data,
                   std::string* error);
+
+// The season file belongs to the program's version: the one in the data directory is made the
+// bundle's when it differs (a newer program brought another season), as an install does; the
+// standings and rosters are not touched. True when it is the bundle's now, *replaced telling
+// whether it was written; false with a sentence saying why in *error, the file as it was.
+bool SeasonFollowsBundle(const std::string& bundle, const std::string& data, bool* replaced,
+                         std::string* error);
 
 } // namespace tw::setup

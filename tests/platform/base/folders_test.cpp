@@ -1,9 +1,12 @@
 #include "platform/base/base.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,6 +88,27 @@ TEST(UserFolders, ADifferentFolderIsNeverTakenForAnother) {
     EXPECT_EQ(UserFolderPath(UserFolder::Data), "/h/.local/share");
     EXPECT_EQ(UserFolderPath(UserFolder::Cache), "/k");
     EXPECT_EQ(UserFolderPath(UserFolder::Runtime), "");
+}
+
+// The folders above are made as needed, private to the user; a file in the way is said so.
+TEST(MakeFolders, MakesWhatIsMissingPrivateAndRefusesAFileInTheWay) {
+    char tmpl[] = "/tmp/tw-folders-XXXXXX";
+    std::string root = mkdtemp(tmpl);
+    EXPECT_TRUE(MakeFolders(root + "/a/b/c"));
+    for (const char* made : {"/a", "/a/b", "/a/b/c"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((root + made).c_str(), &st), 0) << made;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
+    EXPECT_TRUE(MakeFolders(root + "/a/b")); // there already
+    std::ofstream(root + "/file") << "x";
+    for (const char* blocked : {"/file", "/file/sub"}) {
+        errno = 0;
+        EXPECT_FALSE(MakeFolders(root + blocked)) << blocked;
+        EXPECT_EQ(errno, ENOTDIR) << blocked;
+    }
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 TEST(SiteConfigFolders, ListedInOrderAbsoluteOnly) {

@@ -22,7 +22,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-static int Tcp(const char* portFile) {
+/* A listener on a free loopback port, the port written to portFile; -1 when there is none. */
+static int Listen(const char* portFile) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in a;
     memset(&a, 0, sizeof a);
@@ -31,12 +32,19 @@ static int Tcp(const char* portFile) {
     socklen_t len = sizeof a;
     if (fd < 0 || bind(fd, (struct sockaddr*)&a, sizeof a) != 0 || listen(fd, 16) != 0 ||
         getsockname(fd, (struct sockaddr*)&a, &len) != 0)
-        return 1;
+        return -1;
     FILE* out = fopen(portFile, "w");
     if (!out)
-        return 1;
+        return -1;
     fprintf(out, "%d\n", ntohs(a.sin_port));
     fclose(out);
+    return fd;
+}
+
+static int Tcp(const char* portFile) {
+    int fd = Listen(portFile);
+    if (fd < 0)
+        return 1;
     for (;;) {
         int c = accept(fd, NULL, NULL);
         (void)c; /* kept open, never read, never answered */
@@ -74,20 +82,9 @@ static int Slow(const char* portFile, const char* file) {
     if (!in)
         return 1;
     fclose(in);
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd < 0 || bind(fd, (struct sockaddr*)&a, sizeof a) != 0 || listen(fd, 16) != 0 ||
-        getsockname(fd, (struct sockaddr*)&a, &len) != 0)
+    int fd = Listen(portFile);
+    if (fd < 0)
         return 1;
-    FILE* out = fopen(portFile, "w");
-    if (!out)
-        return 1;
-    fprintf(out, "%d\n", ntohs(a.sin_port));
-    fclose(out);
     signal(SIGPIPE, SIG_IGN);
     for (;;) {
         int c = accept(fd, NULL, NULL);
