@@ -333,6 +333,13 @@ struct ListView {
         }
         return -1;
     }
+    // The left edge of a column in client coordinates, the horizontal scroll taken into account.
+    int ColumnLeft(size_t col) const {
+        int x = -left;
+        for (size_t k = 0; k < col && k < cols.size(); k++)
+            x += cols[k].cx;
+        return x;
+    }
     int SubItemLimit() const { return std::max<int>(1, int(cols.size())); }
 
     void Invalidate() {
@@ -732,10 +739,8 @@ struct ListView {
         size_t col = vk - '1';
         if (col >= cols.size())
             return true; // no such column: nothing to tap
-        int x = -left;
-        for (size_t k = 0; k < col; k++)
-            x += cols[k].cx;
-        NotifyItem(LVN_COLUMNCLICK, -1, int(col), 0, 0, POINT{x + cols[col].cx / 2, headerH / 2});
+        int x = ColumnLeft(col) + cols[col].cx / 2;
+        NotifyItem(LVN_COLUMNCLICK, -1, int(col), 0, 0, POINT{x, headerH / 2});
         return true;
     }
 
@@ -872,9 +877,7 @@ struct ListView {
         int col = ColumnAt(x);
         if (col < 0 || x >= ContentRight())
             return false;
-        int cellLeft = -left;
-        for (int k = 0; k < col; k++)
-            cellLeft += cols[size_t(k)].cx;
+        int cellLeft = ColumnLeft(size_t(col));
         const Column& c = cols[size_t(col)];
         int textLeft, textRight, textTop;
         if (y < HeaderHeight()) {
@@ -1172,9 +1175,7 @@ struct ListView {
             auto* r = reinterpret_cast<RECT*>(lp);
             if (!r || !lv->HasHeader() || wp >= lv->cols.size())
                 return FALSE;
-            int x = -lv->left;
-            for (size_t k = 0; k < wp; k++)
-                x += lv->cols[k].cx;
+            int x = lv->ColumnLeft(wp);
             *r = RECT{x, 0, x + lv->cols[wp].cx, lv->HeaderHeight()};
             return TRUE;
         }
