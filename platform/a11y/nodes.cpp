@@ -183,6 +183,28 @@ void WindowStates(HWND hwnd, AtkStateSet* set) {
 
 namespace {
 
+// Item `index` of `w` chosen as a tap would choose it, from the queue: an assistive
+// technology's request never acts inside its D-Bus call, and the window may be gone by then.
+void TapLater(HWND w, int index) {
+    Later([w, index] {
+        if (IsWindow(w))
+            ChooseByTap(w, index);
+    });
+}
+
+// The nodes of a control's first n items, kept between questions: those missing are made
+// by make(index), those past n dropped.
+template <class T, class Make>
+std::vector<Node*> KeptNodes(std::vector<std::unique_ptr<T>>& kept, size_t n, Make make) {
+    while (kept.size() < n)
+        kept.push_back(make(int(kept.size())));
+    kept.resize(n);
+    std::vector<Node*> out;
+    for (auto& node : kept)
+        out.push_back(node.get());
+    return out;
+}
+
 // A window's node: where it is and what state it is in come from the window.
 class WinNode : public Node {
   public:
@@ -424,12 +446,7 @@ class PageTabNode : public Node {
     bool DoAction(int i) override {
         if (i != 0)
             return false;
-        HWND t = tab;
-        int k = index;
-        Later([t, k] {
-            if (IsWindow(t))
-                ChooseByTap(t, k);
-        });
+        TapLater(tab, index);
         return true;
     }
 };
@@ -442,18 +459,13 @@ class TabListNode : public WinNode {
     AtkRole Role() override { return ATK_ROLE_PAGE_TAB_LIST; }
     std::vector<Node*> Children() override {
         size_t n = size_t(std::max<LRESULT>(0, SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0)));
-        while (tabs.size() < n) {
+        return KeptNodes(tabs, n, [this](int index) {
             auto t = std::make_unique<PageTabNode>();
             t->tab = hwnd;
-            t->index = int(tabs.size());
+            t->index = index;
             t->parent = this;
-            tabs.push_back(std::move(t));
-        }
-        tabs.resize(n);
-        std::vector<Node*> out;
-        for (auto& t : tabs)
-            out.push_back(t.get());
-        return out;
+            return t;
+        });
     }
     std::vector<int> Selected() override {
         int cur = int(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
@@ -462,11 +474,7 @@ class TabListNode : public WinNode {
     bool Select(int child) override {
         if (child < 0 || child >= int(SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0)))
             return false;
-        HWND t = hwnd;
-        Later([t, child] {
-            if (IsWindow(t))
-                ChooseByTap(t, child);
-        });
+        TapLater(hwnd, child);
         return true;
     }
 };
@@ -513,12 +521,7 @@ class ComboItemNode : public Node {
     bool DoAction(int i) override {
         if (i != 0)
             return false;
-        HWND c = combo;
-        int k = index;
-        Later([c, k] {
-            if (IsWindow(c))
-                ChooseByTap(c, k);
-        });
+        TapLater(combo, index);
         return true;
     }
 };
@@ -538,18 +541,13 @@ class ComboMenuNode : public Node {
     }
     std::vector<Node*> Children() override {
         size_t n = size_t(std::max<LRESULT>(0, SendMessageW(combo, CB_GETCOUNT, 0, 0)));
-        while (items.size() < n) {
+        return KeptNodes(items, n, [this](int index) {
             auto it = std::make_unique<ComboItemNode>();
             it->combo = combo;
-            it->index = int(items.size());
+            it->index = index;
             it->parent = this;
-            items.push_back(std::move(it));
-        }
-        items.resize(n);
-        std::vector<Node*> out;
-        for (auto& it : items)
-            out.push_back(it.get());
-        return out;
+            return it;
+        });
     }
     std::vector<int> Selected() override {
         int cur = int(SendMessageW(combo, CB_GETCURSEL, 0, 0));
@@ -558,11 +556,7 @@ class ComboMenuNode : public Node {
     bool Select(int child) override {
         if (child < 0 || child >= int(SendMessageW(combo, CB_GETCOUNT, 0, 0)))
             return false;
-        HWND c = combo;
-        Later([c, child] {
-            if (IsWindow(c))
-                ChooseByTap(c, child);
-        });
+        TapLater(combo, child);
         return true;
     }
     // The item that Enter would pick while the list is open.
@@ -741,11 +735,7 @@ class ListNode : public TableNode {
     bool ChooseRow(int row) override {
         if (row < 0 || row >= Rows())
             return false;
-        HWND h = hwnd;
-        Later([h, row] {
-            if (IsWindow(h))
-                ChooseByTap(h, row);
-        });
+        TapLater(hwnd, row);
         return true;
     }
     int SelectedRow() override {
@@ -877,11 +867,7 @@ class DaysNode : public TableNode {
     bool ChooseDay(int d) {
         if (!d)
             return false;
-        HWND c = cal;
-        Later([c, d] {
-            if (IsWindow(c))
-                ChooseByTap(c, d);
-        });
+        TapLater(cal, d);
         return true;
     }
     int SelectedRow() override {
@@ -1029,21 +1015,16 @@ class MenuItemNode : public MenuListNode {
 };
 
 std::vector<Node*> MenuListNode::Children() {
-    int n = std::max(0, GetMenuItemCount(menu));
-    while (int(items.size()) < n) {
+    size_t n = size_t(std::max(0, GetMenuItemCount(menu)));
+    return KeptNodes(items, n, [this](int pos) {
         auto it = std::make_unique<MenuItemNode>();
         it->in = this;
-        it->pos = int(items.size());
-        it->menu = GetSubMenu(menu, it->pos);
+        it->pos = pos;
+        it->menu = GetSubMenu(menu, pos);
         it->owner = owner;
         it->parent = this;
-        items.push_back(std::move(it));
-    }
-    items.resize(size_t(n));
-    std::vector<Node*> out;
-    for (auto& it : items)
-        out.push_back(it.get());
-    return out;
+        return it;
+    });
 }
 
 Node* MenuListNode::Lit() {
