@@ -26,25 +26,8 @@ struct Caption {
 };
 const Caption kCaptions[] = {{"File", 4, 36}, {"Tools", 44, 84}, {"Help", 92, 130}};
 
-class CommandBarInFront : public ::testing::Test {
+class CommandBarInFront : public ProgramOnBundledData {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tw-commandbar-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        UseBundledRegistry(dir);
-        desk = std::make_unique<TestDesktop>([] {
-            return WinMain(CreateModuleInstance(ProgramResources(), ProgramResourceCount()),
-                           nullptr, nullptr, 0);
-        });
-        ASSERT_TRUE(desk->Idle());
-    }
-    void TearDown() override {
-        desk.reset();
-        unsetenv("TARNWICK_REGISTRY");
-        ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
-
     void Command(const std::string& window, int id) {
         desk->AskOk({{"op", "command"}, {"window", window}, {"id", id}});
         ASSERT_TRUE(desk->Idle());
@@ -83,9 +66,6 @@ class CommandBarInFront : public ::testing::Test {
                 EXPECT_EQ(Ink(c, shot), 0);
         }
     }
-
-    std::string dir;
-    std::unique_ptr<TestDesktop> desk;
 };
 
 TEST_F(CommandBarInFront, TheWindowThatComesForwardShowsItsOwnBar) {

@@ -19,24 +19,8 @@ namespace {
 
 constexpr uint32_t kBlack = 0x000000, kFace = 0xD6D3CE, kShadow = 0x808080, kCaption = 0x00246B;
 
-class WindowFrames : public ::testing::Test {
+class WindowFrames : public ProgramOnBundledData {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tw-frames-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        UseBundledRegistry(dir);
-        desk = std::make_unique<TestDesktop>([] {
-            return WinMain(CreateModuleInstance(ProgramResources(), ProgramResourceCount()),
-                           nullptr, nullptr, 0);
-        });
-        ASSERT_TRUE(desk->Idle());
-    }
-    void TearDown() override {
-        desk.reset();
-        unsetenv("TARNWICK_REGISTRY");
-        ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
     json Foreground() {
         json all = desk->AskOk({{"op", "windows"}});
         for (const json& w : all["windows"])
@@ -53,9 +37,6 @@ class WindowFrames : public ::testing::Test {
         });
         return p;
     }
-
-    std::string dir;
-    std::unique_ptr<TestDesktop> desk;
 };
 
 TEST_F(WindowFrames, CalendarsAndAboutHaveTheirEdges) {
