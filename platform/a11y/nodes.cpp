@@ -192,6 +192,23 @@ void TapLater(HWND w, int index) {
     });
 }
 
+// The rectangle of the part of w that message msg asks for by its number (a column's header,
+// the month or year of a calendar's title, a day: in w's client coordinates; a menu item: on
+// the screen); false when w has no such part.
+bool PartRect(HWND w, UINT msg, int part, RECT* r) {
+    *r = RECT{};
+    return SendMessageW(w, msg, WPARAM(part), reinterpret_cast<LPARAM>(r)) != 0;
+}
+
+// A tap on a part in w's client coordinates, from the queue.
+void TapPartLater(HWND w, UINT msg, int part) {
+    Later([w, msg, part] {
+        RECT r;
+        if (IsWindow(w) && PartRect(w, msg, part, &r))
+            TapClientRect(w, r);
+    });
+}
+
 // The nodes of a control's first n items, kept between questions: those missing are made
 // by make(index), those past n dropped.
 template <class T, class Make>
@@ -640,24 +657,15 @@ class HeaderNode : public Node {
         Lib().atk_state_set_remove_state(set, ATK_STATE_FOCUSABLE);
     }
     RECT Bounds() override {
-        RECT r{};
-        if (!SendMessageW(list, LVM_GETHEADERRECT_TW, WPARAM(col), reinterpret_cast<LPARAM>(&r)))
-            return {};
-        return ClientToScreenRect(list, r);
+        RECT r;
+        return PartRect(list, LVM_GETHEADERRECT_TW, col, &r) ? ClientToScreenRect(list, r) : RECT{};
     }
     // A tap on the header: the roster sorts by it, as the stylus would.
     std::vector<const char*> Actions() override { return {"click"}; }
     bool DoAction(int i) override {
         if (i != 0)
             return false;
-        HWND l = list;
-        int c = col;
-        Later([l, c] {
-            RECT r{};
-            if (IsWindow(l) &&
-                SendMessageW(l, LVM_GETHEADERRECT_TW, WPARAM(c), reinterpret_cast<LPARAM>(&r)))
-                TapClientRect(l, r);
-        });
+        TapPartLater(list, LVM_GETHEADERRECT_TW, col);
         return true;
     }
 };
@@ -776,23 +784,14 @@ class TitleButton : public Node {
         Lib().atk_state_set_remove_state(set, ATK_STATE_FOCUSED);
     }
     RECT Bounds() override {
-        RECT r{};
-        if (!SendMessageW(cal, MCM_GETTITLERECT_TW, WPARAM(part), reinterpret_cast<LPARAM>(&r)))
-            return {};
-        return ClientToScreenRect(cal, r);
+        RECT r;
+        return PartRect(cal, MCM_GETTITLERECT_TW, part, &r) ? ClientToScreenRect(cal, r) : RECT{};
     }
     std::vector<const char*> Actions() override { return {"click"}; }
     bool DoAction(int i) override {
         if (i != 0)
             return false;
-        HWND c = cal;
-        int p = part;
-        Later([c, p] {
-            RECT r{};
-            if (IsWindow(c) &&
-                SendMessageW(c, MCM_GETTITLERECT_TW, WPARAM(p), reinterpret_cast<LPARAM>(&r)))
-                TapClientRect(c, r);
-        });
+        TapPartLater(cal, MCM_GETTITLERECT_TW, part);
         return true;
     }
 };
@@ -840,11 +839,9 @@ class DaysNode : public TableNode {
                WidenUtf8(text.c_str());
     }
     RECT CellBounds(int row, int col) override {
-        RECT r{};
+        RECT r;
         int d = DayAt(row, col);
-        if (!d || !SendMessageW(cal, MCM_GETDAYRECT_TW, WPARAM(d), reinterpret_cast<LPARAM>(&r)))
-            return {};
-        return ClientToScreenRect(cal, r);
+        return d && PartRect(cal, MCM_GETDAYRECT_TW, d, &r) ? ClientToScreenRect(cal, r) : RECT{};
     }
     void CellStates(int row, int col, AtkStateSet* set) override {
         WindowStates(cal, set);
@@ -984,11 +981,8 @@ class MenuItemNode : public MenuListNode {
     }
     RECT Bounds() override {
         HWND open = in->OpenWindow();
-        RECT r{};
-        if (!open ||
-            !SendMessageW(open, MN_GETITEMRECT_TW, WPARAM(pos), reinterpret_cast<LPARAM>(&r)))
-            return {};
-        return r;
+        RECT r;
+        return open && PartRect(open, MN_GETITEMRECT_TW, pos, &r) ? r : RECT{};
     }
     // A pick: a tap on the item while its menu is open, else the command sent as a pick
     // sends it.
@@ -1003,9 +997,8 @@ class MenuItemNode : public MenuListNode {
         if (!open && (menu || id == UINT(-1)))
             return false;
         Later([open, to, p, id] {
-            RECT r{};
-            if (open && IsWindow(open) &&
-                SendMessageW(open, MN_GETITEMRECT_TW, WPARAM(p), reinterpret_cast<LPARAM>(&r)))
+            RECT r;
+            if (open && IsWindow(open) && PartRect(open, MN_GETITEMRECT_TW, p, &r))
                 TapScreenRect(r);
             else if (!open && IsWindow(to))
                 PostMessageW(to, WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
