@@ -18,6 +18,10 @@ for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian readelf jq nginx python3;
 done
 
 WORK=$(mktemp -d /tmp/tw-package-XXXXXX)
+# The tools keep their temporaries in the test's folder: lintian leaves a file in $TMPDIR
+# (mldbm-elf-*) at every run.
+mkdir "$WORK/tmp"
+export TMPDIR=$WORK/tmp
 STARTED=()
 cleanup() {
     local pid
