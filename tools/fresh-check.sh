@@ -162,6 +162,10 @@ skipped=$(grep -E '^ *[0-9]+ - .*\(Skipped\)$' /root/test.out || true)
 
 # What the run left behind.
 ls -A /tmp /dev/shm >/root/after.txt 2>&1
+echo "=== /tmp and /dev/shm before ./test.sh:"
+cat /root/before.txt
+echo "=== /tmp and /dev/shm after it:"
+cat /root/after.txt
 new=$(diff /root/before.txt /root/after.txt | grep '^[<>]' || true)
 [ -z "$new" ] || problem "/tmp or /dev/shm changed:"$'\n'"$new"
 # Pid 1 is the namespace's shell, which ends with this script, and everything in the
